@@ -1,0 +1,113 @@
+# Shared by ./run and ./test. Sourced, not run.
+
+PAQUETES="g++ make cmake pkg-config qt6-base-dev qt6-base-dev-tools libqt6sql6-mysql
+  mariadb-server-core mariadb-client libxlsxwriter-dev libsodium-dev fonts-dejavu-core
+  poppler-utils python3-openpyxl"
+
+raiz=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+
+instala_paquetes() {
+  local faltan="" p
+  for p in $PAQUETES; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || faltan="$faltan $p"
+  done
+  [ -z "$faltan" ] && return 0
+  echo "Instalando:$faltan"
+  local sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo=sudo
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends $faltan >/dev/null
+}
+
+compila() {
+  if [ ! -f "$raiz/build/CMakeCache.txt" ]; then
+    cmake -S "$raiz" -B "$raiz/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  fi
+  cmake --build "$raiz/build" -j"$(nproc)" 2>&1 | grep -v -E '^\[ *[0-9]+%\]|^-- |Automatic MOC|Built target' || true
+  [ "${PIPESTATUS[0]}" -eq 0 ]
+}
+
+puerto_ocupado() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
+
+puerto_libre() { # first free port from $1
+  local p=$1
+  while puerto_ocupado "$p"; do p=$((p + 1)); done
+  echo "$p"
+}
+
+# inicia_mariadb DATADIR SOCKET PORT: creates the data folder when new, starts the
+# server on loopback and waits until it answers.
+inicia_mariadb() {
+  local d=$1 s=$2 port=$3 yo
+  yo=$(id -un)
+  if [ ! -d "$d/mysql" ]; then
+    mkdir -p "$d"
+    if ! mariadb-install-db --no-defaults --user="$yo" --datadir="$d" \
+         --auth-root-authentication-method=socket --auth-root-socket-user="$yo" \
+         --skip-test-db >"$d.instalacion.log" 2>&1; then
+      cat "$d.instalacion.log" >&2
+      return 1
+    fi
+  fi
+  if puerto_ocupado "$port"; then
+    echo "El puerto $port ya está ocupado por otro programa." >&2
+    return 1
+  fi
+  mkdir -p "$(dirname "$s")"
+  setsid mariadbd --no-defaults --user="$yo" --datadir="$d" --socket="$s" --port="$port" \
+    --bind-address=127.0.0.1 --pid-file="$d/mariadbd.pid" --log-error="$d/mariadbd.err" \
+    --character-set-server=utf8mb4 --collation-server=utf8mb4_unicode_ci \
+    --skip-name-resolve </dev/null >/dev/null 2>&1 &
+  local i
+  for i in $(seq 1 300); do
+    mariadb-admin --no-defaults --socket="$s" -u"$yo" ping >/dev/null 2>&1 && return 0
+    sleep 0.1
+  done
+  echo "MariaDB no arrancó; últimas líneas de $d/mariadbd.err:" >&2
+  tail -n 20 "$d/mariadbd.err" >&2
+  return 1
+}
+
+detiene_mariadb() { # DATADIR
+  local pidf="$1/mariadbd.pid" pid i
+  [ -f "$pidf" ] || return 0
+  pid=$(cat "$pidf")
+  kill -TERM "$pid" 2>/dev/null || return 0
+  for i in $(seq 1 300); do
+    kill -0 "$pid" 2>/dev/null || return 0
+    sleep 0.1
+  done
+  kill -KILL "$pid" 2>/dev/null || true
+}
+
+mariadb_admin_sql() { # SOCKET SQL
+  mariadb --no-defaults --socket="$1" -u"$(id -un)" -e "$2"
+}
+
+# crea_cuenta SOCKET USER PASSWORD GRANT_ON
+crea_cuenta() {
+  local h
+  for h in localhost 127.0.0.1; do
+    mariadb_admin_sql "$1" "CREATE USER IF NOT EXISTS '$2'@'$h' IDENTIFIED BY '$3';
+      ALTER USER '$2'@'$h' IDENTIFIED BY '$3';
+      GRANT ALL PRIVILEGES ON $4 TO '$2'@'$h';" || return 1
+  done
+}
+
+# escribe_config FILE SOCKET PORT USER PASSWORD [PRINT_FOLDER]
+escribe_config() {
+  mkdir -p "$(dirname "$1")"
+  umask 077
+  cat >"$1" <<INI
+[conexion]
+host=localhost
+puerto=$3
+socket=$2
+usuario=$4
+password=$5
+basedatos=ventatepozcalo
+
+[carpetas]
+impresion=${6:-}
+INI
+}

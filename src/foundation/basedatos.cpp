@@ -1,0 +1,228 @@
+#include "foundation/basedatos.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTime>
+#include <atomic>
+
+ErrorBD::ErrorBD(int n, const QString &d)
+    : std::runtime_error(d.toStdString()), numero(n), descripcion(d) {}
+
+QString Q(const QString &texto)
+{
+    QString r;
+    r.reserve(texto.size() + 8);
+    for (QChar c : texto) {
+        if (c == u'\\') r += QStringLiteral("\\\\");
+        else if (c == u'\'') r += QStringLiteral("''");
+        else if (c.unicode() == 0) r += QStringLiteral("\\0");
+        else r += c;
+    }
+    return r;
+}
+
+QString QLike(const QString &texto)
+{
+    QString r;
+    r.reserve(texto.size() + 8);
+    for (QChar c : texto) {
+        // LIKE takes a backslash as its escape: it must reach LIKE doubled.
+        if (c == u'\\') r += QStringLiteral("\\\\\\\\");
+        else if (c == u'\'') r += QStringLiteral("''");
+        else if (c.unicode() == 0) r += QStringLiteral("\\0");
+        else r += c;
+    }
+    return r;
+}
+
+QString textoDeValor(const QVariant &v, int tipo)
+{
+    if (v.isNull() || !v.isValid()) return QString();
+    switch (v.typeId()) {
+    case QMetaType::QString: {
+        if (tipo == QMetaType::Double || tipo == QMetaType::Float) {
+            // Exact decimal text from the server: drop trailing zeros only.
+            QString s = v.toString();
+            if (s.contains(u'.')) {
+                while (s.endsWith(u'0')) s.chop(1);
+                if (s.endsWith(u'.')) s.chop(1);
+            }
+            if (s == QStringLiteral("-0")) s = QStringLiteral("0");
+            return s;
+        }
+        return v.toString();
+    }
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return QString::number(v.toDouble(), 'g', 15);
+    case QMetaType::QDateTime:
+        return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    case QMetaType::QDate:
+        return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    case QMetaType::QTime:
+        return v.toTime().toString(QStringLiteral("hh:mm:ss"));
+    case QMetaType::QByteArray:
+        return QString::fromUtf8(v.toByteArray());
+    default:
+        return v.toString();
+    }
+}
+
+QString Campo::texto() const { return textoDeValor(m_valor, m_tipo); }
+
+int Recordset::indice(const QString &nombre) const
+{
+    for (int i = 0; i < m_nombres.size(); ++i)
+        if (m_nombres[i].compare(nombre, Qt::CaseInsensitive) == 0) return i;
+    return -1;
+}
+
+Campo Recordset::Fields(const QString &nombre) const
+{
+    int i = indice(nombre);
+    if (i < 0)
+        throw ErrorBD(3265, QStringLiteral("No se encontró el campo '%1' en el resultado.").arg(nombre));
+    return Fields(i);
+}
+
+Campo Recordset::Fields(int i) const
+{
+    if (i < 0 || i >= FieldCount())
+        throw ErrorBD(3265, QStringLiteral("No existe el campo en la posición %1.").arg(i));
+    if (Eof())
+        throw ErrorBD(3021, QStringLiteral("No hay registro actual."));
+    return Campo(m_nombres[i], m_filas[size_t(m_pos)][i], m_tipos[size_t(i)]);
+}
+
+QString Recordset::textoEn(int i) const
+{
+    return textoDeValor(m_filas[size_t(m_pos)][i], m_tipos[size_t(i)]);
+}
+
+Conexion::Conexion()
+{
+    static std::atomic<int> serie{0};
+    m_nombre = QStringLiteral("quelvo-%1").arg(++serie);
+}
+
+Conexion::~Conexion() { cierra(); }
+
+void Conexion::cierra()
+{
+    if (m_db.isValid()) {
+        m_db.close();
+        m_db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_nombre);
+    }
+}
+
+bool Conexion::abierta() const { return m_db.isValid() && m_db.isOpen(); }
+
+void Conexion::OpenConnection(const QString &host, const QString &usuario, const QString &password,
+                              const QString &baseDatos, int puerto, const QString &socket)
+{
+    cierra();
+    m_db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), m_nombre);
+    if (!m_db.isValid())
+        throw ErrorBD(ErrorSinConexion, QStringLiteral("No está instalado el controlador QMYSQL."));
+    m_db.setHostName(host);
+    m_db.setPort(puerto);
+    m_db.setUserName(usuario);
+    m_db.setPassword(password);
+    m_db.setDatabaseName(baseDatos);
+    // Bounded waits: a dead server gives an error, never a frozen till.
+    QString opciones = QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=5;MYSQL_OPT_READ_TIMEOUT=120;MYSQL_OPT_WRITE_TIMEOUT=120");
+    if (!socket.isEmpty()) opciones += QStringLiteral(";UNIX_SOCKET=") + socket;
+    m_db.setConnectOptions(opciones);
+    if (!m_db.open()) {
+        QSqlError e = m_db.lastError();
+        int n = e.nativeErrorCode().toInt();
+        QString texto = e.databaseText().isEmpty() ? e.text() : e.databaseText();
+        cierra();
+        // Client-side codes (2000 and up) mean the server was not reached.
+        if (n == 0 || n >= 2000) throw ErrorBD(ErrorSinConexion, texto);
+        throw ErrorBD(n, texto);
+    }
+    // Quotes and backslashes are escaped for the default mode; keep it, and keep it strict.
+    Recordset rs = Execute(QStringLiteral("SELECT @@SESSION.sql_mode"));
+    QStringList modos = rs.Fields(0).texto().split(u',', Qt::SkipEmptyParts);
+    modos.removeAll(QStringLiteral("NO_BACKSLASH_ESCAPES"));
+    if (!modos.contains(QStringLiteral("STRICT_TRANS_TABLES")) && !modos.contains(QStringLiteral("STRICT_ALL_TABLES")))
+        modos << QStringLiteral("STRICT_TRANS_TABLES");
+    Execute(QStringLiteral("SET SESSION sql_mode = '") + Q(modos.join(u',')) + u'\'');
+    Execute(QStringLiteral("SET NAMES utf8mb4 COLLATE utf8mb4_unicode_ci"));
+}
+
+Recordset Conexion::Execute(const QString &sql)
+{
+    if (!abierta())
+        throw ErrorBD(2006, QStringLiteral("No hay conexión con el servidor de la base de datos."));
+    QSqlQuery q(m_db);
+    q.setForwardOnly(true);
+    q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    if (!q.exec(sql)) {
+        QSqlError e = q.lastError();
+        int n = e.nativeErrorCode().toInt();
+        QString texto = e.databaseText().isEmpty() ? e.text() : e.databaseText();
+        throw ErrorBD(n ? n : -1, texto);
+    }
+    Recordset rs;
+    if (q.isSelect()) {
+        const QSqlRecord rec = q.record();
+        const int n = rec.count();
+        rs.m_tipos.reserve(size_t(n));
+        for (int i = 0; i < n; ++i) {
+            rs.m_nombres << rec.fieldName(i);
+            rs.m_tipos.push_back(rec.field(i).metaType().id());
+        }
+        if (q.size() > 0) rs.m_filas.reserve(size_t(q.size()));
+        while (q.next()) {
+            QVariantList fila;
+            fila.reserve(n);
+            for (int i = 0; i < n; ++i) fila.append(q.value(i));
+            rs.m_filas.push_back(std::move(fila));
+        }
+        if (q.lastError().isValid()) {
+            QSqlError e = q.lastError();
+            throw ErrorBD(e.nativeErrorCode().toInt() ? e.nativeErrorCode().toInt() : -1,
+                          e.databaseText().isEmpty() ? e.text() : e.databaseText());
+        }
+    } else {
+        rs.m_afectadas = q.numRowsAffected();
+        rs.m_idInsertado = q.lastInsertId();
+    }
+    return rs;
+}
+
+Recordset Conexion::Execute(const QString &sql, long long &afectados)
+{
+    Recordset rs = Execute(sql);
+    afectados = rs.filasAfectadas();
+    return rs;
+}
+
+Transaccion::Transaccion(Conexion &c) : m_c(c)
+{
+    m_c.Execute(QStringLiteral("START TRANSACTION"));
+}
+
+Transaccion::~Transaccion()
+{
+    if (m_hecha) return;
+    try {
+        m_c.Execute(QStringLiteral("ROLLBACK"));
+    } catch (...) {
+        // A lost connection rolls back on the server by itself.
+    }
+}
+
+void Transaccion::commit()
+{
+    m_c.Execute(QStringLiteral("COMMIT"));
+    m_hecha = true;
+}

@@ -1,0 +1,116 @@
+#pragma once
+// The one database connection and its result sets, over Qt SQL's QMYSQL driver.
+#include <QMetaType>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <stdexcept>
+#include <vector>
+
+// A failing statement or connection: the server's number and description.
+class ErrorBD : public std::runtime_error {
+public:
+    ErrorBD(int numero, const QString &descripcion);
+    int numero;
+    QString descripcion;
+};
+
+// Returned by OpenConnection when the server cannot be reached.
+constexpr int ErrorSinConexion = 40003;
+
+// Text made safe to stand between single quotes of a statement: a quote or a
+// backslash in it is carried as typed and never changes the statement.
+QString Q(const QString &texto);
+// The same for the pattern of a LIKE: "%" and "_" keep their meaning, a backslash matches itself.
+QString QLike(const QString &texto);
+
+class Campo {
+public:
+    Campo(QString nombre, QVariant valor, int tipo = 0)
+        : m_nombre(std::move(nombre)), m_valor(std::move(valor)), m_tipo(tipo) {}
+    const QString &Name() const { return m_nombre; }
+    const QVariant &Value() const { return m_valor; }
+    bool esNulo() const { return m_valor.isNull(); }
+    // The value as the screens show it: numbers as plain decimal text,
+    // date-times "YYYY-MM-DD hh:mm:ss", NULL as "".
+    QString texto() const;
+private:
+    QString m_nombre;
+    QVariant m_valor;
+    int m_tipo;
+};
+
+// Display text of a database value given its column's type.
+QString textoDeValor(const QVariant &valor, int tipoColumna);
+
+// All rows of one statement, fetched at once; the cursor starts on the first row.
+class Recordset {
+public:
+    Recordset() = default;
+    int RecordCount() const { return int(m_filas.size()); }
+    int FieldCount() const { return int(m_nombres.size()); }
+    // By name or alias in any letter case; a name that is not there is an error.
+    Campo Fields(const QString &nombre) const;
+    Campo Fields(const char *nombre) const { return Fields(QString::fromUtf8(nombre)); }
+    // By 0-based position.
+    Campo Fields(int posicion) const;
+    // EOF is a C macro, hence the spelling.
+    bool Eof() const { return m_pos >= RecordCount(); }
+    void MoveFirst() { m_pos = 0; }
+    void MoveLast() { m_pos = RecordCount() > 0 ? RecordCount() - 1 : 0; }
+    void MoveNext() { if (m_pos < RecordCount()) ++m_pos; }
+    void CloseRecordset() { m_filas.clear(); m_filas.shrink_to_fit(); m_pos = 0; }
+
+    // Current row's value as display text (see Campo::texto), by position; no copies.
+    QString textoEn(int posicion) const;
+    const QStringList &nombres() const { return m_nombres; }
+    long long filasAfectadas() const { return m_afectadas; }
+    QVariant idInsertado() const { return m_idInsertado; }
+
+private:
+    friend class Conexion;
+    int indice(const QString &nombre) const;
+    QStringList m_nombres;
+    std::vector<int> m_tipos;
+    std::vector<QVariantList> m_filas;
+    int m_pos = 0;
+    long long m_afectadas = 0;
+    QVariant m_idInsertado;
+};
+
+class Conexion {
+public:
+    Conexion();
+    ~Conexion();
+    Conexion(const Conexion &) = delete;
+    Conexion &operator=(const Conexion &) = delete;
+
+    // Throws ErrorBD: 40003 when the server cannot be reached, else the server's error.
+    void OpenConnection(const QString &host, const QString &usuario, const QString &password,
+                        const QString &baseDatos, int puerto, const QString &socket = {});
+    bool abierta() const;
+    // Runs one statement verbatim; throws ErrorBD when it fails.
+    Recordset Execute(const QString &sql);
+    // Compatibility with callers that pass the records-affected counter.
+    Recordset Execute(const QString &sql, long long &afectados);
+    void cierra();
+    QSqlDatabase &db() { return m_db; }
+
+private:
+    QString m_nombre;
+    QSqlDatabase m_db;
+};
+
+// Rolls back unless commit() was called; every multi-statement save uses one.
+class Transaccion {
+public:
+    explicit Transaccion(Conexion &c);
+    ~Transaccion();
+    Transaccion(const Transaccion &) = delete;
+    Transaccion &operator=(const Transaccion &) = delete;
+    void commit();
+private:
+    Conexion &m_c;
+    bool m_hecha = false;
+};

@@ -1,0 +1,70 @@
+#include "foundation/config.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <QStandardPaths>
+
+namespace {
+struct Clave { const char *nombre; QString Config::*campo; };
+
+const Clave kTextos[] = {
+    {"conexion/host", &Config::host},
+    {"conexion/usuario", &Config::usuario},
+    {"conexion/password", &Config::password},
+    {"conexion/basedatos", &Config::baseDatos},
+    {"conexion/socket", &Config::socket},
+    {"soporte/correo", &Config::correoSoporte},
+    {"soporte/texto", &Config::textoSoporte},
+    {"tienda/leyenda", &Config::leyendaTienda},
+    {"tienda/nombre", &Config::nombreTienda},
+    {"ticket/propietario", &Config::propietario},
+    {"ticket/rfc", &Config::rfc},
+    {"ticket/poblacion", &Config::poblacion},
+    {"ticket/estado", &Config::estadoPaisCp},
+    {"ticket/telefono", &Config::telefono},
+    {"ticket/redsocial", &Config::redSocial},
+    {"carpetas/impresion", &Config::carpetaImpresion},
+    {"carpetas/respaldo", &Config::carpetaRespaldo},
+    {"carpetas/documentos", &Config::carpetaDocumentos},
+};
+} // namespace
+
+QString Config::rutaArchivo()
+{
+    QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (base.isEmpty()) base = QDir::homePath() + QStringLiteral("/.config");
+    return base + QStringLiteral("/quelvo/quelvo.ini");
+}
+
+Config Config::carga()
+{
+    Config c;
+    QSettings s(rutaArchivo(), QSettings::IniFormat);
+    for (const Clave &k : kTextos)
+        c.*k.campo = s.value(QLatin1String(k.nombre), c.*k.campo).toString();
+    c.puerto = s.value(QStringLiteral("conexion/puerto"), c.puerto).toInt();
+    const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (c.carpetaRespaldo.isEmpty()) c.carpetaRespaldo = docs + QStringLiteral("/Quelvo/Impresiones");
+    if (c.carpetaDocumentos.isEmpty()) c.carpetaDocumentos = docs + QStringLiteral("/Quelvo");
+    return c;
+}
+
+void Config::guarda() const
+{
+    QDir().mkpath(QFileInfo(rutaArchivo()).absolutePath());
+    {
+        QSettings s(rutaArchivo(), QSettings::IniFormat);
+        for (const Clave &k : kTextos) s.setValue(QLatin1String(k.nombre), this->*k.campo);
+        s.setValue(QStringLiteral("conexion/puerto"), puerto);
+    }
+    // The file holds the database password.
+    QFile::setPermissions(rutaArchivo(), QFile::ReadOwner | QFile::WriteOwner);
+}
+
+Config &config()
+{
+    static Config c = Config::carga();
+    return c;
+}

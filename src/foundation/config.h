@@ -1,0 +1,43 @@
+#pragma once
+// Installation settings: one INI file read with QSettings.
+// Path: $XDG_CONFIG_HOME/quelvo/quelvo.ini (default ~/.config/quelvo/quelvo.ini).
+#include <QString>
+#include <QStringList>
+
+struct Config {
+    // Database connection
+    QString host = QStringLiteral("127.0.0.1");
+    int puerto = 3306;
+    QString usuario = QStringLiteral("root");
+    QString password = QStringLiteral("kumo");
+    QString baseDatos = QStringLiteral("ventatepozcalo");
+    QString socket; // empty: TCP (or the client library's default socket for "localhost")
+
+    // Texts of the installation
+    QString correoSoporte = QStringLiteral("soporte@quelvo.mx");
+    QString textoSoporte = QStringLiteral("Soporte: soporte@quelvo.mx");
+    QString leyendaTienda = QStringLiteral("Abarrotes Tepozcalo");
+    QString nombreTienda = QStringLiteral("Tepozcalo!");
+
+    // Receipt footer
+    QString propietario = QStringLiteral("Propietario de la tienda");
+    QString rfc = QStringLiteral("XAXX010101000");
+    QString poblacion = QStringLiteral("Tepoztlán");
+    QString estadoPaisCp = QStringLiteral("Morelos, México, C.P. 62520");
+    QString telefono = QStringLiteral("Tel. 739 000 0000");
+    QString redSocial = QStringLiteral("@tepozcalo");
+
+    // Printouts go to this folder instead of a printer when set.
+    QString carpetaImpresion;
+    // Where a printout lands when no printer can take it.
+    QString carpetaRespaldo;
+    // Where spreadsheets are written.
+    QString carpetaDocumentos;
+
+    static QString rutaArchivo();
+    static Config carga();          // from rutaArchivo(); defaults for missing keys
+    void guarda() const;            // writes every key (used by first start and tests)
+};
+
+// The settings in force for this run.
+Config &config();

@@ -1,0 +1,90 @@
+#include "foundation/fungen.h"
+
+#include "foundation/config.h"
+#include "foundation/fin.h"
+#include "foundation/globales.h"
+#include "foundation/mensajes.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPrinterInfo>
+#include <QWidget>
+
+void CentraForma(QWidget *forma, QWidget *principal)
+{
+    if (!forma || !principal) return;
+    // Inside the MDI area the screen's frame is its sub-window.
+    QWidget *marco = forma;
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(forma->parentWidget())) marco = sub;
+    QWidget *area = principal;
+    if (auto *mdi = principal->findChild<QMdiArea *>()) area = mdi->viewport();
+    const QSize dentro = area->size();
+    marco->move((dentro.width() - marco->width()) / 2, (dentro.height() - marco->height()) / 2);
+}
+
+QString textoSinConexion()
+{
+    return QStringLiteral("No tiene conexión a la red Internet/Intranet,\n"
+                          "ó el servidor de la base de datos está detenido.\n"
+                          "\n"
+                          "Por favor verifique ó de aviso al administrador del sistema. \n"
+                          "correo electronico:")
+           + config().correoSoporte
+           + QStringLiteral("\n\nSe cerrará el sistema.");
+}
+
+bool ConectaBase(const QString &host, const QString &baseDatos, const QString &usuario, const QString &password)
+{
+    try {
+        if (!usuario.trimmed().isEmpty() && !baseDatos.trimmed().isEmpty() && !host.trimmed().isEmpty())
+            gConexion.OpenConnection(host, usuario, password, baseDatos, config().puerto, config().socket);
+        gFechaHoy = QDateTime::currentDateTime();
+    } catch (const ErrorBD &e) {
+        gFechaHoy = QDateTime::currentDateTime();
+        if (e.numero == ErrorSinConexion) {
+            Mensajes::critico(textoSinConexion(), QStringLiteral("Sin Conexión a la Red"));
+            TerminaPrograma(1);
+            return false;
+        }
+        // A refused account or a missing database: say which, rather than fail later.
+        ErrorNoManejado(std::current_exception());
+        return false;
+    }
+    return true;
+}
+
+namespace {
+std::optional<QStringList> &listaPrueba() { static std::optional<QStringList> l; return l; }
+QString &impresoraActual()
+{
+    static QString n = QPrinterInfo::defaultPrinterName();
+    return n;
+}
+}
+
+namespace Impresoras {
+QStringList instaladas()
+{
+    if (listaPrueba()) return *listaPrueba();
+    return QPrinterInfo::availablePrinterNames();
+}
+void ponListaPrueba(std::optional<QStringList> lista) { listaPrueba() = std::move(lista); }
+QString actual() { return impresoraActual(); }
+void ponActual(const QString &nombre) { impresoraActual() = nombre; }
+}
+
+void SeleccionaImpresora(const QString &nombre)
+{
+    for (const QString &p : Impresoras::instaladas())
+        if (p == nombre) Impresoras::ponActual(p);
+}
+
+void TraeImpresoraTicket()
+{
+    gSQL = QStringLiteral("SELECT impresoraticket") + QStringLiteral(" FROM impresoraticket")
+           + QStringLiteral(" WHERE impresora = 'CUPON'");
+    Recordset rs = gConexion.Execute(gSQL);
+    if (rs.RecordCount() > 0) gImpresoraTicket = rs.Fields("impresoraticket").texto();
+    rs.CloseRecordset();
+    SeleccionaImpresora(gImpresoraTicket);
+}

@@ -1,0 +1,30 @@
+#pragma once
+// General procedures shared by the screens.
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+// Places a screen in the middle of the main window's inner area.
+void CentraForma(QWidget *forma, QWidget *principal);
+
+// Opens gConexion; on an unreachable server shows the connection message and ends the program.
+// Returns false when the program is ending.
+bool ConectaBase(const QString &host, const QString &baseDatos, const QString &usuario, const QString &password);
+QString textoSinConexion();
+
+// Reads the stored receipt printer and makes it current.
+void TraeImpresoraTicket();
+// Makes the installed printer of exactly that name (letter case included) current.
+void SeleccionaImpresora(const QString &nombre);
+
+namespace Impresoras {
+// Device names of the installed printers; tests may hand in their own list.
+QStringList instaladas();
+void ponListaPrueba(std::optional<QStringList> lista);
+// The printer the next printout goes to; empty means the system's default.
+QString actual();
+void ponActual(const QString &nombre);
+}

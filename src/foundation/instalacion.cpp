@@ -1,0 +1,83 @@
+#include "foundation/instalacion.h"
+
+#include "foundation/basedatos.h"
+#include "foundation/contrasenas.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace Instalacion {
+
+QStringList archivosEsquema()
+{
+    QStringList r = QDir(QStringLiteral(":/db")).entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name);
+    for (QString &f : r) f.prepend(QStringLiteral(":/db/"));
+    return r;
+}
+
+QStringList sentencias(const QString &texto)
+{
+    QStringList r;
+    QString actual;
+    for (const QString &linea : texto.split(u'\n')) {
+        const QString t = linea.trimmed();
+        if (t.startsWith(QLatin1String("--")) || (t.isEmpty() && actual.trimmed().isEmpty())) continue;
+        actual += linea + u'\n';
+        if (t.endsWith(u';')) {
+            r << actual.trimmed().chopped(1);
+            actual.clear();
+        }
+    }
+    if (!actual.trimmed().isEmpty()) r << actual.trimmed();
+    return r;
+}
+
+static QString leeRecurso(const QString &ruta)
+{
+    QFile f(ruta);
+    if (!f.open(QIODevice::ReadOnly)) throw ErrorBD(-1, QStringLiteral("No se pudo leer ") + ruta);
+    return QString::fromUtf8(f.readAll());
+}
+
+QStringList aplicaEsquema(Conexion &c)
+{
+    c.Execute(QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS schema_migraciones ("
+        " version VARCHAR(100) NOT NULL PRIMARY KEY,"
+        " aplicada DATETIME NOT NULL DEFAULT CURRENT_TIMESTAMP"
+        ") ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"));
+    QStringList hechas;
+    Recordset rs = c.Execute(QStringLiteral("SELECT version FROM schema_migraciones"));
+    for (; !rs.Eof(); rs.MoveNext()) hechas << rs.Fields(0).texto();
+    rs.CloseRecordset();
+
+    QStringList aplicadas;
+    for (const QString &ruta : archivosEsquema()) {
+        const QString version = QFileInfo(ruta).fileName();
+        if (hechas.contains(version)) continue;
+        for (const QString &s : sentencias(leeRecurso(ruta))) c.Execute(s);
+        c.Execute(QStringLiteral("INSERT INTO schema_migraciones (version) VALUES ('") + Q(version) + QStringLiteral("')"));
+        aplicadas << version;
+    }
+    return aplicadas;
+}
+
+void cargaPrimerosDatos(Conexion &c, const QString &passwordAdmin, const QString &passwordCaja)
+{
+    Transaccion t(c);
+    for (const QString &s : sentencias(leeRecurso(QStringLiteral(":/db/semilla/primeros_datos.sql"))))
+        c.Execute(s);
+    const struct { const char *usuario, *nombre, *nivel; QString password; } usuarios[] = {
+        {"admin", "Administrador", "ADMI", passwordAdmin},
+        {"cajero", "Cajero de mostrador", "CAJA", passwordCaja},
+    };
+    for (const auto &u : usuarios) {
+        c.Execute(QStringLiteral("INSERT INTO huser (username, userpassword, nombre, nivel, totalaccesos, enSistema, borrado)"
+                                 " VALUES ('%1', '%2', '%3', '%4', '0', '0', '0')")
+                      .arg(Q(QString::fromUtf8(u.usuario)), Q(Contrasenas::hash(u.password)),
+                           Q(QString::fromUtf8(u.nombre)), Q(QString::fromUtf8(u.nivel))));
+    }
+    t.commit();
+}
+}

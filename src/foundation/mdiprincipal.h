@@ -1,0 +1,38 @@
+#pragma once
+#include <QMainWindow>
+#include <functional>
+
+class QMdiArea;
+class QMdiSubWindow;
+class QStatusBar;
+
+// The main window: every screen opens inside it as a child window.
+class MDIPrincipal : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit MDIPrincipal(QWidget *parent = nullptr);
+    ~MDIPrincipal() override;
+
+    static MDIPrincipal *instancia();
+    // Start-up: window, connection, printer, splash. False when the program is ending.
+    static bool inicia();
+
+    // Shows a screen as a child window; centred unless told otherwise.
+    QMdiSubWindow *abre(QWidget *forma, bool centrar = true);
+    QMdiArea *area() const { return m_area; }
+    QStatusBar *StatusBar1() const;
+
+    // Opens the login screen (when the splash ends, and on a user switch).
+    static std::function<void()> &abreLogin();
+
+protected:
+    void closeEvent(QCloseEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
+
+private:
+    void pintaFondo();
+    QMdiArea *m_area;
+};
+
+// Applies the es_MX formats whatever the machine's locale.
+void fijaLocalMexico();

@@ -1,0 +1,100 @@
+#include "soporte.h"
+
+#include "foundation/config.h"
+#include "foundation/fin.h"
+#include "foundation/globales.h"
+#include "foundation/instalacion.h"
+#include "foundation/mdiprincipal.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+namespace Prueba {
+
+QString preparaBase()
+{
+    fijaLocalMexico();
+    Config &c = config();
+    QString nombre = qEnvironmentVariable("QUELVO_PRUEBA");
+    if (nombre.isEmpty()) nombre = QFileInfo(QCoreApplication::applicationFilePath()).baseName();
+    nombre = QStringLiteral("qp_") + nombre.toLower().replace(u'-', u'_');
+    try {
+        gConexion.OpenConnection(c.host, c.usuario, c.password, QString(), c.puerto, c.socket);
+        gConexion.Execute(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(nombre));
+        gConexion.Execute(QStringLiteral("CREATE DATABASE `%1` CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci").arg(nombre));
+        gConexion.Execute(QStringLiteral("USE `%1`").arg(nombre));
+        Instalacion::aplicaEsquema(gConexion);
+    } catch (const ErrorBD &e) {
+        return QStringLiteral("Sin servidor de pruebas (%1 en %2:%3 %4): %5")
+            .arg(e.numero).arg(c.host).arg(c.puerto).arg(c.socket, e.descripcion);
+    }
+    c.baseDatos = nombre;
+    return QString();
+}
+
+void limpiaTablas()
+{
+    Recordset rs = gConexion.Execute(QStringLiteral("SHOW TABLES"));
+    QStringList tablas;
+    for (; !rs.Eof(); rs.MoveNext()) tablas << rs.Fields(0).texto();
+    for (const QString &t : tablas)
+        if (t != QLatin1String("schema_migraciones")) gConexion.Execute(QStringLiteral("TRUNCATE TABLE `%1`").arg(t));
+    limpiaGlobales();
+}
+
+void ejecuta(const QString &sql) { gConexion.Execute(sql); }
+
+QString valor(const QString &sql)
+{
+    Recordset rs = gConexion.Execute(sql);
+    return rs.RecordCount() ? rs.Fields(0).texto() : QString();
+}
+
+QStringList filas(const QString &sql)
+{
+    QStringList r;
+    Recordset rs = gConexion.Execute(sql);
+    for (; !rs.Eof(); rs.MoveNext()) {
+        QStringList celdas;
+        for (int i = 0; i < rs.FieldCount(); ++i) celdas << rs.textoEn(i);
+        r << celdas.join(u'|');
+    }
+    return r;
+}
+
+Mensajero::Mensajero()
+{
+    Mensajes::ponGancho([this](const Mensaje &m) {
+        vistos << m;
+        if (!respuestas.isEmpty()) return respuestas.takeFirst();
+        if (m.botones & QMessageBox::Ok) return QMessageBox::Ok;
+        if (m.botones & QMessageBox::Yes) return QMessageBox::Yes;
+        return QMessageBox::Ok;
+    });
+    Mensajes::ponGanchoTexto([this](const QString &, QString &respuesta) {
+        if (textosRespuesta.isEmpty()) return false;
+        respuesta = textosRespuesta.takeFirst();
+        return true;
+    });
+}
+
+Mensajero::~Mensajero()
+{
+    Mensajes::ponGancho({});
+    Mensajes::ponGanchoTexto({});
+}
+
+QStringList Mensajero::textos() const
+{
+    QStringList r;
+    for (const Mensaje &m : vistos) r << m.texto;
+    return r;
+}
+
+FinCapturado::FinCapturado()
+{
+    Fin::ponGancho([this](int c) { codigos << c; });
+}
+
+FinCapturado::~FinCapturado() { Fin::ponGancho({}); }
+}

@@ -1,0 +1,41 @@
+#pragma once
+// What every test program shares: its own database on the test server,
+// and hooks that read and answer message boxes and record the program's end.
+#include "foundation/basedatos.h"
+#include "foundation/mensajes.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace Prueba {
+// Connects gConexion to a new database of this test program's own, with the
+// schema applied. Returns an error text, empty on success.
+QString preparaBase();
+// Empties every table of the test database.
+void limpiaTablas();
+void ejecuta(const QString &sql);
+// First cell of the first row as display text ("" when no row).
+QString valor(const QString &sql);
+// Every row as display texts joined by "|".
+QStringList filas(const QString &sql);
+
+// Records every message box; answers with the queued buttons, then with the default.
+class Mensajero {
+public:
+    Mensajero();
+    ~Mensajero();
+    QList<Mensaje> vistos;
+    QList<QMessageBox::StandardButton> respuestas;
+    QStringList textosRespuesta; // answers for text prompts; empty: cancelled
+    QStringList textos() const;
+};
+
+// Records TerminaPrograma instead of ending the process.
+class FinCapturado {
+public:
+    FinCapturado();
+    ~FinCapturado();
+    QList<int> codigos;
+};
+}
