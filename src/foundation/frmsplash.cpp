@@ -41,6 +41,8 @@ frmSplash::frmSplash(QWidget *parent) : QWidget(parent)
     lay->addSpacing(8);
     lblLeyenda = etiqueta("lblLeyenda", config().leyendaTienda, 16, true);
     lay->addWidget(lblLeyenda);
+    lblSucursal = etiqueta("lblSucursal", QString(), 12, false);
+    lay->addWidget(lblSucursal);
     lblVersion = etiqueta("lblVersion", QStringLiteral("Versión"), 11, false);
     lay->addWidget(lblVersion);
     lay->addStretch();
@@ -52,6 +54,7 @@ frmSplash::frmSplash(QWidget *parent) : QWidget(parent)
     // Load
     gSucursal.clear();
     TraeSucursal();
+    lblSucursal->setText(gSucursal);
     gLeyendaTienda = lblLeyenda->text();
     lblVersion->setText(QStringLiteral("Versión ") + versionPrograma());
 

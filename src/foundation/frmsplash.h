@@ -21,6 +21,7 @@ protected:
 private:
     QLabel *lblVersion;
     QLabel *lblLeyenda;
+    QLabel *lblSucursal;
     QTimer *Timer1;
     bool m_terminado = false;
     bool m_descargado = false;

@@ -14,9 +14,37 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPainter>
+#include <QScreen>
 #include <QStatusBar>
 
-namespace { MDIPrincipal *g_instancia = nullptr; }
+namespace {
+MDIPrincipal *g_instancia = nullptr;
+
+// The background picture, drawn at whatever size the area has.
+class AreaConFondo : public QMdiArea {
+public:
+    using QMdiArea::QMdiArea;
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(viewport());
+        const QRect r = viewport()->rect();
+        QLinearGradient g(0, 0, 0, r.height());
+        g.setColorAt(0, QColor(0x1f, 0x4e, 0x79));
+        g.setColorAt(1, QColor(0x0b, 0x23, 0x3a));
+        p.fillRect(r, g);
+        p.setRenderHint(QPainter::Antialiasing);
+        QFont f(QStringLiteral("DejaVu Sans"), 56, QFont::Bold);
+        p.setFont(f);
+        p.setPen(QColor(255, 255, 255, 40));
+        p.drawText(r.adjusted(0, 0, -40, -40), Qt::AlignRight | Qt::AlignBottom, QStringLiteral("Quelvo"));
+        f.setPointSize(14);
+        f.setBold(false);
+        p.setFont(f);
+        p.drawText(r.adjusted(0, 0, -44, -18), Qt::AlignRight | Qt::AlignBottom, QStringLiteral("Punto de venta"));
+    }
+};
+}
 
 void fijaLocalMexico()
 {
@@ -33,7 +61,7 @@ MDIPrincipal::MDIPrincipal(QWidget *parent) : QMainWindow(parent)
     // No close command: the program ends only through its own screens.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                    | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint);
-    m_area = new QMdiArea(this);
+    m_area = new AreaConFondo(this);
     m_area->setObjectName(QStringLiteral("areaMDI"));
     setCentralWidget(m_area);
     auto *barra = new QStatusBar(this);
@@ -42,7 +70,6 @@ MDIPrincipal::MDIPrincipal(QWidget *parent) : QMainWindow(parent)
     setStatusBar(barra);
     barra->hide(); // empty until a login fills it
     resize(1024, 720);
-    pintaFondo();
 }
 
 MDIPrincipal::~MDIPrincipal()
@@ -83,38 +110,11 @@ void MDIPrincipal::closeEvent(QCloseEvent *e)
     e->ignore();
 }
 
-void MDIPrincipal::resizeEvent(QResizeEvent *e)
-{
-    QMainWindow::resizeEvent(e);
-    pintaFondo();
-}
-
-void MDIPrincipal::pintaFondo()
-{
-    const QSize t = m_area->viewport()->size().expandedTo(QSize(400, 300));
-    QPixmap fondo(t);
-    QPainter p(&fondo);
-    QLinearGradient g(0, 0, 0, t.height());
-    g.setColorAt(0, QColor(0x1f, 0x4e, 0x79));
-    g.setColorAt(1, QColor(0x0b, 0x23, 0x3a));
-    p.fillRect(fondo.rect(), g);
-    p.setRenderHint(QPainter::Antialiasing);
-    QFont f(QStringLiteral("DejaVu Sans"), 56, QFont::Bold);
-    p.setFont(f);
-    p.setPen(QColor(255, 255, 255, 40));
-    p.drawText(fondo.rect().adjusted(0, 0, -40, -30), Qt::AlignRight | Qt::AlignBottom, QStringLiteral("Quelvo"));
-    f.setPointSize(14);
-    f.setBold(false);
-    p.setFont(f);
-    p.drawText(fondo.rect().adjusted(0, 0, -44, -12), Qt::AlignRight | Qt::AlignBottom,
-               QStringLiteral("Punto de venta"));
-    m_area->setBackground(fondo);
-}
-
 bool MDIPrincipal::inicia()
 {
     fijaLocalMexico();
     auto *w = new MDIPrincipal;
+    if (QScreen *pantalla = QGuiApplication::primaryScreen()) w->setGeometry(pantalla->availableGeometry());
     w->showMaximized();
     const Config &c = config();
     if (!ConectaBase(c.host, c.baseDatos, c.usuario, c.password)) return false;

@@ -27,10 +27,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *e) override;
-    void resizeEvent(QResizeEvent *e) override;
 
 private:
-    void pintaFondo();
     QMdiArea *m_area;
 };
 
