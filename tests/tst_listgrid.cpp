@@ -32,6 +32,7 @@ private slots:
     void cargaQuitaLaSeleccion();
 
     void agregaModificaQuitaFilas();
+    void columnaAgregadaConFilas();
     void filaYColumnaInexistentes_data();
     void filaYColumnaInexistentes();
     void quitarLaFilaSeleccionadaLaDeselecciona();
@@ -261,6 +262,26 @@ void TstListGrid::agregaModificaQuitaFilas()
     // A list without columns still keeps a row's own text.
     g.agregaFila({"solo"});
     QCOMPARE(g.texto(0, 0), QStringLiteral("solo"));
+}
+
+void TstListGrid::columnaAgregadaConFilas()
+{
+    ListGrid g;
+    g.agregaFila({"sin columnas"});
+    g.agregaColumna("Uno");
+    g.agregaColumna("Dos");
+    g.agregaFila({"a", "b"});
+    g.agregaColumna("Tres");
+    // Every row keeps its cells in their columns and gets the new one empty.
+    QCOMPARE(fila(g, 0), QStringList({"sin columnas", "", ""}));
+    QCOMPARE(fila(g, 1), QStringList({"a", "b", ""}));
+    g.ponTexto(0, 2, "c");
+    g.agregaFila({"d", "e", "f"});
+    QCOMPARE(fila(g, 0), QStringList({"sin columnas", "", "c"}));
+    QCOMPARE(fila(g, 2), QStringList({"d", "e", "f"}));
+    g.quitaFila(0);
+    QCOMPARE(fila(g, 0), QStringList({"a", "b", ""}));
+    QCOMPARE(fila(g, 1), QStringList({"d", "e", "f"}));
 }
 
 void TstListGrid::filaYColumnaInexistentes_data()

@@ -96,12 +96,12 @@ Campo Recordset::Fields(int i) const
         throw ErrorBD(3265, QStringLiteral("No existe el campo en la posición %1.").arg(i));
     if (Eof())
         throw ErrorBD(3021, QStringLiteral("No hay registro actual."));
-    return Campo(m_nombres[i], m_filas[size_t(m_pos)][i], m_tipos[size_t(i)]);
+    return Campo(m_nombres[i], valor(i), m_tipos[size_t(i)]);
 }
 
 QString Recordset::textoEn(int i) const
 {
-    return textoDeValor(m_filas[size_t(m_pos)][i], m_tipos[size_t(i)]);
+    return textoDeValor(valor(i), m_tipos[size_t(i)]);
 }
 
 Conexion::Conexion()
@@ -180,12 +180,10 @@ Recordset Conexion::Execute(const QString &sql)
             rs.m_nombres << rec.fieldName(i);
             rs.m_tipos.push_back(rec.field(i).metaType().id());
         }
-        if (q.size() > 0) rs.m_filas.reserve(size_t(q.size()));
+        if (q.size() > 0) rs.m_valores.reserve(size_t(q.size()) * size_t(n));
         while (q.next()) {
-            QVariantList fila;
-            fila.reserve(n);
-            for (int i = 0; i < n; ++i) fila.append(q.value(i));
-            rs.m_filas.push_back(std::move(fila));
+            for (int i = 0; i < n; ++i) rs.m_valores.push_back(q.value(i));
+            ++rs.m_cuenta;
         }
         if (q.lastError().isValid()) {
             QSqlError e = q.lastError();

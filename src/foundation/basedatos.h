@@ -48,7 +48,7 @@ QString textoDeValor(const QVariant &valor, int tipoColumna);
 class Recordset {
 public:
     Recordset() = default;
-    int RecordCount() const { return int(m_filas.size()); }
+    int RecordCount() const { return m_cuenta; }
     int FieldCount() const { return int(m_nombres.size()); }
     // By name or alias in any letter case; a name that is not there is an error.
     Campo Fields(const QString &nombre) const;
@@ -60,7 +60,7 @@ public:
     void MoveFirst() { m_pos = 0; }
     void MoveLast() { m_pos = RecordCount() > 0 ? RecordCount() - 1 : 0; }
     void MoveNext() { if (m_pos < RecordCount()) ++m_pos; }
-    void CloseRecordset() { m_filas.clear(); m_filas.shrink_to_fit(); m_pos = 0; }
+    void CloseRecordset() { m_valores.clear(); m_valores.shrink_to_fit(); m_cuenta = 0; m_pos = 0; }
 
     // Current row's value as display text (see Campo::texto), by position; no copies.
     QString textoEn(int posicion) const;
@@ -73,7 +73,10 @@ private:
     int indice(const QString &nombre) const;
     QStringList m_nombres;
     std::vector<int> m_tipos;
-    std::vector<QVariantList> m_filas;
+    const QVariant &valor(int i) const { return m_valores[size_t(m_pos) * m_nombres.size() + size_t(i)]; }
+    // Row after row in one block: a big result is one allocation, not one per row.
+    std::vector<QVariant> m_valores;
+    int m_cuenta = 0;
     int m_pos = 0;
     long long m_afectadas = 0;
     QVariant m_idInsertado;

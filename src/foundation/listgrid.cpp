@@ -18,17 +18,21 @@ constexpr int TwipsPorPulgada = 1440;
 constexpr int AnchoPorDefectoTwips = 1440;
 }
 
-// Plain text cells kept as the rows were given; the view asks only for what it paints.
+// Plain text cells, row after row in one block; the view asks only for what it paints.
 class ModeloListGrid : public QAbstractTableModel {
 public:
     using QAbstractTableModel::QAbstractTableModel;
 
     QStringList encabezados;
     std::vector<char> derecha;          // per column
-    std::vector<QStringList> filas;     // a row may hold fewer cells than columns
+    // Cells per row: one per column, and always room for the row's own text.
+    int ancho = 1;
+    std::vector<QString> celdas;
+
+    int nFilas() const { return int(celdas.size() / size_t(ancho)); }
 
     int rowCount(const QModelIndex &padre = {}) const override
-    { return padre.isValid() ? 0 : int(filas.size()); }
+    { return padre.isValid() ? 0 : nFilas(); }
     int columnCount(const QModelIndex &padre = {}) const override
     { return padre.isValid() ? 0 : int(encabezados.size()); }
 
@@ -51,11 +55,7 @@ public:
     Qt::ItemFlags flags(const QModelIndex &i) const override
     { return i.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren : Qt::NoItemFlags; }
 
-    QString celda(int f, int c) const
-    {
-        const QStringList &fila = filas[size_t(f)];
-        return c < fila.size() ? fila.at(c) : QString();
-    }
+    const QString &celda(int f, int c) const { return celdas[size_t(f) * size_t(ancho) + size_t(c)]; }
 
     Qt::Alignment alineacion(int c) const
     {
@@ -65,17 +65,15 @@ public:
     void limpia()
     {
         beginResetModel();
-        encabezados.clear();
-        derecha.clear();
-        filas.clear();
+        vacia();
         endResetModel();
     }
 
     void limpiaFilas()
     {
-        if (filas.empty()) return;
-        beginRemoveRows({}, 0, int(filas.size()) - 1);
-        filas.clear();
+        if (celdas.empty()) return;
+        beginRemoveRows({}, 0, nFilas() - 1);
+        celdas.clear();
         endRemoveRows();
     }
 
@@ -85,15 +83,26 @@ public:
         beginInsertColumns({}, c, c);
         encabezados << t;
         derecha.push_back(0);
+        if (int(encabezados.size()) > ancho) {
+            // Rare: columns added after rows; every row gets its new empty cell.
+            const int nuevo = int(encabezados.size());
+            std::vector<QString> otras(size_t(nFilas()) * size_t(nuevo));
+            for (int f = 0; f < nFilas(); ++f)
+                for (int k = 0; k < ancho; ++k)
+                    otras[size_t(f) * size_t(nuevo) + size_t(k)] = std::move(celdas[size_t(f) * size_t(ancho) + size_t(k)]);
+            celdas.swap(otras);
+            ancho = nuevo;
+        }
         endInsertColumns();
         return c;
     }
 
     int agregaFila(const QStringList &textos)
     {
-        const int f = int(filas.size());
+        const int f = nFilas();
         beginInsertRows({}, f, f);
-        filas.push_back(textos);
+        for (const QString &t : textos) celdas.push_back(t);
+        celdas.resize(size_t(f + 1) * size_t(ancho));
         endInsertRows();
         return f;
     }
@@ -101,15 +110,14 @@ public:
     void quitaFila(int f)
     {
         beginRemoveRows({}, f, f);
-        filas.erase(filas.begin() + f);
+        const auto inicio = celdas.begin() + ptrdiff_t(f) * ancho;
+        celdas.erase(inicio, inicio + ancho);
         endRemoveRows();
     }
 
     void ponTexto(int f, int c, const QString &t)
     {
-        QStringList &fila = filas[size_t(f)];
-        while (fila.size() <= c) fila.append(QString());
-        fila[c] = t;
+        celdas[size_t(f) * size_t(ancho) + size_t(c)] = t;
         const QModelIndex i = index(f, c);
         emit dataChanged(i, i, {Qt::DisplayRole});
     }
@@ -124,18 +132,25 @@ public:
     {
         derecha[size_t(c)] = d;
         emit headerDataChanged(Qt::Horizontal, c, c);
-        if (!filas.empty()) emit dataChanged(index(0, c), index(int(filas.size()) - 1, c), {Qt::TextAlignmentRole});
+        if (!celdas.empty()) emit dataChanged(index(0, c), index(nFilas() - 1, c), {Qt::TextAlignmentRole});
     }
 
     // A whole load is one reset: the view lays out once, not once per row.
     void comienzaCarga()
     {
         beginResetModel();
-        encabezados.clear();
-        derecha.clear();
-        filas.clear();
+        vacia();
     }
     void terminaCarga() { endResetModel(); }
+
+private:
+    void vacia()
+    {
+        encabezados.clear();
+        derecha.clear();
+        celdas.clear();
+        ancho = 1;
+    }
 };
 
 ListGrid::ListGrid(QWidget *parent) : QTableView(parent), m_modelo(new ModeloListGrid(this))
@@ -162,7 +177,6 @@ ListGrid::ListGrid(QWidget *parent) : QTableView(parent), m_modelo(new ModeloLis
     h->setMinimumSectionSize(0);
     h->setDefaultSectionSize(twipsAPixeles(AnchoPorDefectoTwips));
     viewport()->setMouseTracking(true);
-    setMouseTracking(true);
     const int alto = fontMetrics().height() + 4;
     verticalHeader()->setMinimumSectionSize(alto);
     verticalHeader()->setDefaultSectionSize(alto);
@@ -358,8 +372,10 @@ void ListGrid::ajustaAncho(int c, bool conEncabezado)
     revisaColumna(c);
     const QFontMetrics fm(font());
     int mayor = 0;
-    for (const QStringList &fila : m_modelo->filas)
-        if (c < fila.size() && !fila.at(c).isEmpty()) mayor = qMax(mayor, fm.horizontalAdvance(fila.at(c)));
+    for (int f = 0; f < filas(); ++f) {
+        const QString &t = m_modelo->celda(f, c);
+        if (!t.isEmpty()) mayor = qMax(mayor, fm.horizontalAdvance(t));
+    }
     // The delegate's text margin on each side, and the grid line.
     const int margen = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
     int ancho = mayor + 2 * margen + (showGrid() ? 1 : 0);
@@ -423,23 +439,22 @@ void CargaListView(ListGrid *grid, Recordset &rs)
             } catch (...) {
             }
         }
+        const int columnas = int(m.encabezados.size());
+        m.ancho = qMax(1, columnas);
         try {
-            m.filas.reserve(size_t(qMax(0, rs.RecordCount())));
+            m.celdas.reserve(size_t(qMax(0, rs.RecordCount())) * size_t(m.ancho));
         } catch (...) {
         }
-        const int columnas = int(m.encabezados.size());
         while (!rs.Eof()) {
             try {
-                QStringList fila;
-                fila.reserve(columnas);
+                const size_t inicio = m.celdas.size();
+                m.celdas.resize(inicio + size_t(m.ancho));
                 for (int i = 0; i < columnas; ++i) {
                     try {
-                        fila.append(rs.textoEn(i));
+                        m.celdas[inicio + size_t(i)] = rs.textoEn(i);
                     } catch (...) {
-                        fila.append(QString());
                     }
                 }
-                m.filas.push_back(std::move(fila));
             } catch (...) {
             }
             rs.MoveNext();

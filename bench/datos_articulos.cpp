@@ -1,0 +1,99 @@
+#include "datos_articulos.h"
+
+#include "foundation/basedatos.h"
+#include "foundation/config.h"
+#include "foundation/globales.h"
+#include "foundation/instalacion.h"
+
+#include <QElapsedTimer>
+#include <QTextStream>
+#include <random>
+
+namespace {
+// Counter-like names: kind, brand, flavour and size, so the sort by name has work to do.
+const char *const Tipos[] = {"Papas", "Refresco", "Galletas", "Agua", "Jugo", "Leche", "Pan", "Chicles",
+                             "Dulce", "Cerveza", "Café", "Atún", "Frijoles", "Arroz", "Aceite", "Jabón",
+                             "Detergente", "Cereal", "Yogur", "Queso", "Jamón", "Salsa", "Chiles", "Sopa",
+                             "Tortillas", "Harina", "Azúcar", "Sal", "Recarga", "Pilas"};
+const char *const Marcas[] = {"La Costeña", "Sabritas", "Bimbo", "Lala", "Jumex", "Herdez", "Del Valle",
+                              "Gamesa", "Marinela", "Nestlé", "Barcel", "Tía Rosa", "Santa Clara", "Alpura",
+                              "Maseca", "Nutrioli", "Zote", "Ariel", "Kellogg's", "Telcel", "Movistar"};
+const char *const Variantes[] = {"Natural", "Limón", "Chile", "Fresa", "Vainilla", "Light", "Clásico",
+                                 "Picante", "Chocolate", "Mango", "Original", "Integral"};
+const char *const Medidas[] = {"45 g", "100 g", "250 ml", "355 ml", "600 ml", "1 L", "2 L", "500 g", "1 kg", "20 pzas"};
+const char *const Secciones[] = {"ABARROTES", "BOTANAS", "BEBIDAS", "LACTEOS", "LIMPIEZA", "DULCERIA",
+                                 "PANADERIA", "TELCEL", "MOVISTAR", "CERVEZA", "SALCHICHONERIA", "ENLATADOS",
+                                 "CEREALES", "HIGIENE", "MASCOTAS", "PAPELERIA"};
+
+template <typename T, size_t N>
+const char *uno(const T (&lista)[N], std::mt19937 &g)
+{
+    return lista[std::uniform_int_distribution<size_t>(0, N - 1)(g)];
+}
+
+int cuenta(const QString &tabla)
+{
+    return gConexion.Execute(QStringLiteral("select count(*) from ") + tabla).Fields(0).Value().toInt();
+}
+}
+
+namespace DatosBench {
+
+void prepara(const Catalogo &cat, QTextStream &out)
+{
+    const Config &c = config();
+    gConexion.OpenConnection(c.host, c.usuario, c.password, QString(), c.puerto, c.socket);
+    const QString base = QString(cat.base).remove(u'`');
+    gConexion.Execute(QStringLiteral("CREATE DATABASE IF NOT EXISTS `%1` CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci").arg(base));
+    gConexion.Execute(QStringLiteral("USE `%1`").arg(base));
+    Instalacion::aplicaEsquema(gConexion);
+
+    if (!cat.regenera && cuenta(QStringLiteral("articulos")) == cat.articulos
+        && cuenta(QStringLiteral("seccionarticulos")) == cat.secciones) {
+        out << "Catálogo de " << cat.articulos << " artículos ya presente en " << base << ".\n";
+        return;
+    }
+    out << "Generando " << cat.articulos << " artículos en " << cat.secciones << " secciones (" << base << ")..." << Qt::flush;
+    QElapsedTimer t;
+    t.start();
+    gConexion.Execute(QStringLiteral("TRUNCATE TABLE articulos"));
+    gConexion.Execute(QStringLiteral("TRUNCATE TABLE seccionarticulos"));
+    std::mt19937 g(20261213);
+    Transaccion tx(gConexion);
+    for (int s = 0; s < cat.secciones; ++s) {
+        const QString nombre = s < int(std::size(Secciones)) ? QString::fromUtf8(Secciones[s])
+                                                             : QStringLiteral("SECCION %1").arg(s + 1);
+        gConexion.Execute(QStringLiteral("insert into seccionarticulos (seccionarticulos) values ('") + Q(nombre) + QStringLiteral("')"));
+    }
+    std::uniform_int_distribution<int> centavos(50, 99999), seccion(1, cat.secciones), cien(1, 100), lote(1, 999);
+    std::uniform_int_distribution<long long> ean(7500000000000LL, 7509999999999LL);
+    const int porSentencia = 1000;
+    for (int hechos = 0; hechos < cat.articulos;) {
+        QString sql = QStringLiteral("insert into articulos (codigo, articulo, preciopublico, seccion, existencia, almacengeneral) values ");
+        const int n = qMin(porSentencia, cat.articulos - hechos);
+        for (int i = 0; i < n; ++i, ++hechos) {
+            const QString nombre = QStringLiteral("%1 %2 %3 %4 L%5")
+                                       .arg(QString::fromUtf8(uno(Tipos, g)), QString::fromUtf8(uno(Marcas, g)),
+                                            QString::fromUtf8(uno(Variantes, g)), QString::fromUtf8(uno(Medidas, g)))
+                                       .arg(lote(g));
+            // A few articles without a section, and a few whose section is gone.
+            const int r = cien(g);
+            const QString sec = r <= 2 ? QStringLiteral("NULL") : r == 3 ? QStringLiteral("999") : QString::number(seccion(g));
+            const int precio = centavos(g);
+            if (i) sql += u',';
+            sql += QStringLiteral("('%1', '%2', '%3.%4', %5, '%6', '%7')")
+                       .arg(ean(g))
+                       .arg(Q(nombre))
+                       .arg(precio / 100)
+                       .arg(precio % 100, 2, 10, QChar(u'0'))
+                       .arg(sec)
+                       .arg(cien(g))
+                       .arg(cien(g) * 3);
+        }
+        gConexion.Execute(sql);
+    }
+    tx.commit();
+    gConexion.Execute(QStringLiteral("ANALYZE TABLE articulos, seccionarticulos"));
+    out << " listo en " << QString::number(t.elapsed() / 1000.0, 'f', 1) << " s.\n" << Qt::flush;
+}
+}

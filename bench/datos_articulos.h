@@ -1,0 +1,18 @@
+#pragma once
+// A big catalogue for the benchmarks, in a database of its own on the server
+// of the settings file; made once and reused while it has the asked size.
+#include <QString>
+
+class QTextStream;
+
+namespace DatosBench {
+struct Catalogo {
+    QString base = QStringLiteral("quelvo_bench");
+    int articulos = 100000;
+    int secciones = 16;
+    bool regenera = false;   // make it again even when it is there
+};
+
+// Leaves gConexion on the catalogue's database. Throws ErrorBD.
+void prepara(const Catalogo &c, QTextStream &out);
+}
