@@ -19,6 +19,8 @@ const Clave kTextos[] = {
     {"soporte/texto", &Config::textoSoporte},
     {"tienda/leyenda", &Config::leyendaTienda},
     {"tienda/nombre", &Config::nombreTienda},
+    {"tienda/lema1", &Config::lema1},
+    {"tienda/lema2", &Config::lema2},
     {"ticket/propietario", &Config::propietario},
     {"ticket/rfc", &Config::rfc},
     {"ticket/poblacion", &Config::poblacion},

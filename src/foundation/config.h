@@ -18,6 +18,8 @@ struct Config {
     QString textoSoporte = QStringLiteral("Soporte: soporte@quelvo.mx");
     QString leyendaTienda = QStringLiteral("Abarrotes Tepozcalo");
     QString nombreTienda = QStringLiteral("Tepozcalo!");
+    QString lema1 = QStringLiteral("  Tu tienda de conveniencia");
+    QString lema2 = QStringLiteral("       que te conviene");
 
     // Receipt footer
     QString propietario = QStringLiteral("Propietario de la tienda");

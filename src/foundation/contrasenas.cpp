@@ -44,3 +44,31 @@ Resultado verifica(const QString &guardada, const QString &tecleada)
     return Resultado::NoCoincide;
 }
 }
+
+#include "foundation/basedatos.h"
+
+namespace Contrasenas {
+std::optional<UsuarioVerificado> verificaUsuario(Conexion &c, const QString &usuario, const QString &password)
+{
+    Recordset rs = c.Execute(QStringLiteral("SELECT numero, nivel, username, totalaccesos, enSistema, userpassword"
+                                            " FROM huser WHERE username = '")
+                             + Q(usuario) + QStringLiteral("' AND borrado <> 1 ORDER BY numero"));
+    for (; !rs.Eof(); rs.MoveNext()) {
+        const Resultado r = verifica(rs.Fields("userpassword").texto(), password);
+        if (r == Resultado::NoCoincide) continue;
+        UsuarioVerificado u;
+        u.numero = rs.Fields("numero").Value().toLongLong();
+        u.username = rs.Fields("username").texto();
+        u.nivel = rs.Fields("nivel").texto();
+        u.totalaccesos = rs.Fields("totalaccesos").Value().toLongLong();
+        u.enSistema = rs.Fields("enSistema").Value().toLongLong() == 1;
+        rs.CloseRecordset();
+        if (r == Resultado::CoincideTextoClaro)
+            c.Execute(QStringLiteral("UPDATE huser SET userpassword = '") + Q(hash(password))
+                      + QStringLiteral("' WHERE numero = '") + QString::number(u.numero) + u'\'');
+        return u;
+    }
+    rs.CloseRecordset();
+    return std::nullopt;
+}
+}

@@ -87,18 +87,19 @@ std::function<void()> &MDIPrincipal::abreLogin()
     return f;
 }
 
-QMdiSubWindow *MDIPrincipal::abre(QWidget *forma, bool centrar)
+QMdiSubWindow *MDIPrincipal::abre(QWidget *forma, bool centrar, bool cerrable)
 {
     forma->setAttribute(Qt::WA_DeleteOnClose);
-    QMdiSubWindow *sub = m_area->addSubWindow(forma, Qt::SubWindow | Qt::CustomizeWindowHint
-                                                         | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    Qt::WindowFlags marco = Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    if (cerrable) marco |= Qt::WindowCloseButtonHint;
+    QMdiSubWindow *sub = m_area->addSubWindow(forma, marco);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->setWindowTitle(forma->windowTitle());
     sub->setWindowIcon(QIcon());
     sub->adjustSize();
     sub->show();
     if (centrar) CentraForma(forma, this);
-    forma->activateWindow();
+    m_area->setActiveSubWindow(sub);
     return sub;
 }
 

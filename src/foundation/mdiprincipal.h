@@ -18,7 +18,7 @@ public:
     static bool inicia();
 
     // Shows a screen as a child window; centred unless told otherwise.
-    QMdiSubWindow *abre(QWidget *forma, bool centrar = true);
+    QMdiSubWindow *abre(QWidget *forma, bool centrar = true, bool cerrable = true);
     QMdiArea *area() const { return m_area; }
     QStatusBar *StatusBar1() const;
 

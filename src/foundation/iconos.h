@@ -1,0 +1,13 @@
+#pragma once
+// The pictures of the picture buttons and decorations, drawn so they look the
+// same on every machine without an icon theme.
+#include <QIcon>
+#include <QPixmap>
+
+namespace Iconos {
+QPixmap llaves(int lado);      // padlock: the login's picture
+QIcon salir();                 // door with an arrow: leave
+QPixmap caja(int lado);        // cash register: decoration of the front screen
+QIcon imprimir();
+QIcon actualizar();
+}

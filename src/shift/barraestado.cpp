@@ -1,0 +1,58 @@
+#include "shift/barraestado.h"
+
+#include "foundation/config.h"
+#include "foundation/globales.h"
+
+#include <QDateTime>
+#include <QFrame>
+#include <QLabel>
+#include <QLocale>
+#include <QStatusBar>
+#include <QTimer>
+
+namespace {
+QLabel *panel(QStatusBar *barra, int n, const QString &texto)
+{
+    auto *l = new QLabel(texto, barra);
+    l->setObjectName(QStringLiteral("Panel%1").arg(n));
+    l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    l->setContentsMargins(6, 1, 6, 1);
+    barra->addWidget(l, n == 8 ? 1 : 0);
+    return l;
+}
+}
+
+void LlenaBarraEstado(QStatusBar *barra)
+{
+    VaciaBarraEstado(barra);
+    panel(barra, 1, QStringLiteral(" Sistema Quelvo ") + versionPrograma() + u' ');
+    panel(barra, 2, gLeyendaTienda + QStringLiteral(" - ") + gSucursal);
+    QLabel *fecha = panel(barra, 3, QString());
+    QLabel *hora = panel(barra, 4, QString());
+    panel(barra, 5, QStringLiteral("Usuario: ") + gUsuario);
+    panel(barra, 6, QStringLiteral("Nivel: ") + (gEsAdmin ? QStringLiteral("Administrador") : gNivel));
+    panel(barra, 7, QStringLiteral("TURNO: ") + QString::number(gTurno));
+    panel(barra, 8, config().textoSoporte);
+    panel(barra, 9, gLeyendaTienda);
+    auto actualiza = [fecha, hora] {
+        const QDateTime ahora = QDateTime::currentDateTime();
+        fecha->setText(QLocale().toString(ahora.date(), QLocale::ShortFormat));
+        hora->setText(ahora.time().toString(QStringLiteral("HH:mm:ss")));
+    };
+    actualiza();
+    auto *reloj = new QTimer(fecha);
+    reloj->setObjectName(QStringLiteral("relojBarra"));
+    QObject::connect(reloj, &QTimer::timeout, fecha, actualiza);
+    reloj->start(1000);
+    barra->show();
+}
+
+void VaciaBarraEstado(QStatusBar *barra)
+{
+    for (QLabel *l : barra->findChildren<QLabel *>(Qt::FindDirectChildrenOnly)) {
+        barra->removeWidget(l);
+        delete l;
+    }
+    barra->clearMessage();
+    barra->hide();
+}

@@ -1,0 +1,88 @@
+#include "shift/frmsalir.h"
+
+#include "foundation/fin.h"
+#include "foundation/globales.h"
+#include "foundation/iconos.h"
+#include "foundation/mdiprincipal.h"
+#include "foundation/mensajes.h"
+#include "shift/barraestado.h"
+#include "shift/sesion.h"
+
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+frmSalir::frmSalir(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("frmSalir"));
+    setWindowTitle(QStringLiteral("Salir"));
+    auto *imagen = new QLabel(this);
+    imagen->setPixmap(Iconos::salir().pixmap(64, 64));
+    auto *Label1 = new QLabel(QStringLiteral("¿Qué desea hacer?"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    QFont f = Label1->font();
+    f.setPointSize(13);
+    f.setBold(true);
+    Label1->setFont(f);
+    Option1_0 = new QRadioButton(QStringLiteral("   Cerrar sesión y entrar con otro usuario"), this);
+    Option1_0->setObjectName(QStringLiteral("Option1_0"));
+    Option1_1 = new QRadioButton(QStringLiteral("   Salir de Quelvo"), this);
+    Option1_1->setObjectName(QStringLiteral("Option1_1"));
+    auto *grupo = new QButtonGroup(this);
+    grupo->addButton(Option1_0, 0);
+    grupo->addButton(Option1_1, 1);
+    Option1_1->setChecked(true);
+    auto *OKButton = new QPushButton(QStringLiteral("Aceptar"), this);
+    OKButton->setObjectName(QStringLiteral("OKButton"));
+    OKButton->setDefault(true);
+    OKButton->setMinimumWidth(110);
+
+    auto *opciones = new QVBoxLayout;
+    opciones->addWidget(Label1);
+    opciones->addSpacing(6);
+    opciones->addWidget(Option1_0);
+    opciones->addWidget(Option1_1);
+    auto *arriba = new QHBoxLayout;
+    arriba->addWidget(imagen, 0, Qt::AlignTop);
+    arriba->addSpacing(10);
+    arriba->addLayout(opciones);
+    auto *abajo = new QHBoxLayout;
+    abajo->addStretch();
+    abajo->addWidget(OKButton);
+    auto *lay = new QVBoxLayout(this);
+    lay->setContentsMargins(20, 18, 20, 14);
+    lay->addLayout(arriba);
+    lay->addSpacing(10);
+    lay->addLayout(abajo);
+
+    connect(OKButton, &QPushButton::clicked, this, [this] { protegido([this] { Aceptar(); }); });
+}
+
+void frmSalir::Aceptar()
+{
+    if (Option1_0->isChecked()) {
+        if (MDIPrincipal *p = MDIPrincipal::instancia()) VaciaBarraEstado(p->StatusBar1());
+        // The departing user may log in again elsewhere.
+        Sesion::marcaSalida();
+        m_hecho = true;
+        if (auto &abre = MDIPrincipal::abreLogin()) abre();
+        if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget())) sub->close(); else close();
+        return;
+    }
+    Sesion::marcaSalida();
+    Mensajes::info(QStringLiteral("Usuario ") + gUsuario + QStringLiteral(" ha salido del sistema."));
+    m_hecho = true;
+    TerminaPrograma(0);
+}
+
+void frmSalir::closeEvent(QCloseEvent *e)
+{
+    // Without a choice the main window would be left with no screen.
+    if (!m_hecho) e->ignore();
+    else QWidget::closeEvent(e);
+}

@@ -1,0 +1,3 @@
+#pragma once
+// Ties the screens together: which screen each one opens next.
+void ConectaPantallas();
