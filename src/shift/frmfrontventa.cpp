@@ -14,6 +14,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -107,6 +108,7 @@ frmFrontVenta::frmFrontVenta(QWidget *parent) : QWidget(parent)
     lsGridTurnos->alineaColumnaDerecha(1);
     lsGridTurnos->alineaColumnaDerecha(2);
     lsGridTurnos->setMouseTracking(true);
+    lsGridTurnos->horizontalHeader()->setStretchLastSection(true);
     auto *botones = new QHBoxLayout;
     botones->addWidget(cmdVentaActual);
     botones->addWidget(cmdImprimir);
