@@ -40,11 +40,12 @@ puerto_libre() { # first free port from $1
 inicia_mariadb() {
   local d=$1 s=$2 port=$3 yo
   yo=$(id -un)
+  # --force: a machine whose host name does not resolve still gets its server.
   if [ ! -d "$d/mysql" ]; then
     mkdir -p "$d"
     if ! mariadb-install-db --no-defaults --user="$yo" --datadir="$d" \
          --auth-root-authentication-method=socket --auth-root-socket-user="$yo" \
-         --skip-test-db >"$d.instalacion.log" 2>&1; then
+         --skip-test-db --skip-name-resolve --force >"$d.instalacion.log" 2>&1; then
       cat "$d.instalacion.log" >&2
       return 1
     fi
