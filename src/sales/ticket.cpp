@@ -73,6 +73,7 @@ void TicketVenta::ligaControles(ListGrid *detalle, QLabel *ticket, QLabel *total
 void TicketVenta::AbreTicket()
 {
     m_guardado = false;
+    m_numeroGuardado = 0;
     m_turno = gTurno;
     m_usuario = gUsuario;
     IniciaVariablesCuenta();
@@ -172,6 +173,7 @@ bool TicketVenta::GuardaTicket()
         return false;
     }
     m_guardado = true;
+    m_numeroGuardado = gTicket;
     alGuardarTicket();
     return true;
 }

@@ -77,6 +77,8 @@ public:
     bool GuardaTicket();
     // After GuardaTicket: the lines may no longer change.
     bool TicketGuardado() const { return m_guardado; }
+    // The number the saved ticket has in the database; 0 before it is saved.
+    long long NumeroGuardado() const { return m_numeroGuardado; }
 
     void CargoArticuloACuenta(Dinero ElPrecioDelArticulo, Dinero LaCantidadArticulo);
     void AbonoArticuloACuenta(Dinero ElPrecioDelArticulo, Dinero LaCantidadArticulo);
@@ -106,6 +108,7 @@ private:
     QLabel *m_lblSaldo = nullptr;
     QLabel *m_lblMuchoMoney = nullptr;
     bool m_guardado = false;
+    long long m_numeroGuardado = 0;
     // Who sells and in which shift, as they were when the ticket was opened.
     long long m_turno = 0;
     QString m_usuario;
