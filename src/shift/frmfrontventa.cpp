@@ -8,6 +8,7 @@
 #include "foundation/listgrid.h"
 #include "foundation/mdiprincipal.h"
 #include "foundation/mensajes.h"
+#include "sales/ventaencurso.h"
 #include "shift/cortecaja.h"
 #include "shift/frmsalir.h"
 
@@ -143,7 +144,12 @@ frmFrontVenta::frmFrontVenta(QWidget *parent) : QWidget(parent)
     connect(Command6, &QPushButton::clicked, this, [this] { protegido([this] { Vender(); }); });
     connect(Command2, &QPushButton::clicked, this, [this] { protegido([this] { Gerencia(); }); });
     connect(Command4, &QPushButton::clicked, this, [this] { protegido([this] { BotonCerrarTurno(); }); });
-    connect(Image1, &QToolButton::clicked, this, [this] { protegido([this] { Salir(); }); });
+    connect(Image1, &QToolButton::clicked, this, [this] {
+        protegido([this] {
+            if (VentaEnCurso::rehusa(QStringLiteral("salir"))) return;
+            Salir();
+        });
+    });
     connect(lsGridTurnos, &ListGrid::ratonMovido, this,
             [this](int fila, const QPoint &) { protegido([this, fila] { globoSobreFila(fila); }); });
 
@@ -301,6 +307,7 @@ void frmFrontVenta::Imprimir()
 void frmFrontVenta::BotonCerrarTurno()
 {
     if (gTurno == 0) return;
+    if (VentaEnCurso::rehusa(QStringLiteral("cerrar el turno"))) return;
     LosTurnos(gTurno);
     if (gUsuario.isEmpty()) return;
     CerrarTurno();

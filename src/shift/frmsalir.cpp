@@ -5,6 +5,7 @@
 #include "foundation/iconos.h"
 #include "foundation/mdiprincipal.h"
 #include "foundation/mensajes.h"
+#include "sales/ventaencurso.h"
 #include "shift/barraestado.h"
 #include "shift/sesion.h"
 
@@ -66,6 +67,7 @@ frmSalir::frmSalir(QWidget *parent) : QWidget(parent)
 void frmSalir::Aceptar()
 {
     if (Option1_0->isChecked()) {
+        if (VentaEnCurso::rehusa(QStringLiteral("cambiar de usuario"))) return;
         if (MDIPrincipal *p = MDIPrincipal::instancia()) VaciaBarraEstado(p->StatusBar1());
         // The departing user may log in again elsewhere.
         Sesion::marcaSalida();

@@ -1,6 +1,8 @@
 #include "shift/pantallas.h"
 
 #include "foundation/mdiprincipal.h"
+#include "sales/frmventas.h"
+#include "shift/frmfrontventa.h"
 #include "shift/frmlogin.h"
 
 void ConectaPantallas()
@@ -8,4 +10,7 @@ void ConectaPantallas()
     MDIPrincipal::abreLogin() = [] {
         if (MDIPrincipal *p = MDIPrincipal::instancia()) p->abre(new frmLogin, true, false);
     };
+    // A new ticket each time (gTicket = 0 first); a sale in progress comes to the front instead.
+    frmLogin::abreVentas() = [] { frmVentas::abreVenta(); };
+    frmFrontVenta::abreVentas() = [] { frmVentas::abreVenta(); };
 }
