@@ -13,6 +13,12 @@
 ErrorBD::ErrorBD(int n, const QString &d)
     : std::runtime_error(d.toStdString()), numero(n), descripcion(d) {}
 
+bool servidorRespondio(const ErrorBD &e)
+{
+    // Client codes start at 2000; 1927 and 1053 are the server closing the connection.
+    return e.numero > 0 && e.numero < 2000 && e.numero != 1927 && e.numero != 1053;
+}
+
 QString Q(const QString &texto)
 {
     QString r;

@@ -19,6 +19,11 @@ public:
 // Returned by OpenConnection when the server cannot be reached.
 constexpr int ErrorSinConexion = 40003;
 
+// True when the server itself answered with the error (a deadlock, a lock wait,
+// a refused value): the connection still works and the work can be retried.
+// False for a lost connection, which takes the unhandled-error path.
+bool servidorRespondio(const ErrorBD &e);
+
 // Text made safe to stand between single quotes of a statement: a quote or a
 // backslash in it is carried as typed and never changes the statement.
 QString Q(const QString &texto);

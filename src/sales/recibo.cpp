@@ -5,8 +5,11 @@
 #include "foundation/globales.h"
 #include "foundation/impresion.h"
 #include "foundation/listgrid.h"
+#include "sales/frmventas.h"
+#include "sales/ticket.h"
 
 #include <QDateTime>
+#include <QLabel>
 
 namespace {
 const QString Separador(50, u'=');
@@ -100,4 +103,19 @@ DocumentoImpresion DocumentoRecibo(const ListGrid &lineas, const QString &mensaj
     p.imprime(c.telefono);
     p.imprime(c.redSocial);
     return p;
+}
+
+void Imprimir_ListView(ListGrid *lista, const QString &mensaje)
+{
+    frmVentas *v = frmVentas::instancia();
+    DatosRecibo d;
+    d.ticket = v && v->NumeroGuardado() ? v->NumeroGuardado() : gTicket;
+    d.total = v ? v->lblTotal()->text() : gTotalVenta.formatoPesos();
+    d.enLetra = v ? v->lblMuchoMoney()->text() : QString();
+    d.formaPago = gFormaPago;
+    d.pagoEfectivo = gPagoEfectivo;
+    d.pagoTarjeta = gPagoTarjeta;
+    d.recibido = gRecibido;
+    d.cambio = gCambio;
+    DocumentoRecibo(*lista, mensaje, d).fin();
 }

@@ -18,5 +18,8 @@ struct DatosRecibo {
     Dinero cambio;
 };
 
+// Prints the receipt of the sales screen's ticket on the ticket printer.
+void Imprimir_ListView(ListGrid *lista, const QString &mensaje);
+
 // `mensaje` is the phone number of a top-up sale, empty otherwise.
 DocumentoImpresion DocumentoRecibo(const ListGrid &lineas, const QString &mensaje, const DatosRecibo &d);

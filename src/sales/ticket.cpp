@@ -37,14 +37,6 @@ Dinero estricto(const QString &texto)
     if (!v) throw std::runtime_error("No coinciden los tipos: \"" + texto.toStdString() + "\" no es un número");
     return *v;
 }
-
-// The server answered and refused (a deadlock, a lock wait, a refused value):
-// the transaction can be rolled back and tried again. Client-side codes (2000
-// and up), a killed session or a server going down mean the connection is gone.
-bool servidorRespondio(const ErrorBD &e)
-{
-    return e.numero > 0 && e.numero < 2000 && e.numero != 1927 && e.numero != 1053;
-}
 }
 
 void PreparaDetalle(ListGrid *g)

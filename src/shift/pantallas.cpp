@@ -2,6 +2,7 @@
 
 #include "foundation/mdiprincipal.h"
 #include "sales/frmventas.h"
+#include "sales/pago.h"
 #include "shift/frmfrontventa.h"
 #include "shift/frmlogin.h"
 
@@ -13,4 +14,7 @@ void ConectaPantallas()
     // A new ticket each time (gTicket = 0 first); a sale in progress comes to the front instead.
     frmLogin::abreVentas() = [] { frmVentas::abreVenta(); };
     frmFrontVenta::abreVentas() = [] { frmVentas::abreVenta(); };
+    frmVentas::abrePago() = [] {
+        if (MDIPrincipal *p = MDIPrincipal::instancia()) p->abre(new frmFormaDePago);
+    };
 }
