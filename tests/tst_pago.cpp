@@ -41,6 +41,7 @@ private slots:
 private:
     frmVentas *venta(const QStringList &codigos);
     void paga(const QString &forma);
+    frmVentas *ventaDeRecarga();
     QStringList recibos() const;
     QStringList lineasDe(const QString &archivo) const;
     template <typename T> T *pantalla(const char *nombre = nullptr)
@@ -93,6 +94,19 @@ frmVentas *TstPago::venta(const QStringList &codigos)
     gTicket = 0;
     frmVentas *v = frmVentas::abreVenta();
     for (const QString &c : codigos) v->ChecaCodigoArticulo(c);
+    v->Pagar();
+    return v;
+}
+
+// A TELCEL top-up picked from the article list, saved and waiting for payment.
+frmVentas *TstPago::ventaDeRecarga()
+{
+    gTicket = 0;
+    frmVentas *v = frmVentas::abreVenta();
+    v->findChild<QLineEdit *>("txtBuscaArticulo")->setText("TIEMPO AIRE");
+    if (v->lsGridArticulos()->filas() != 1) return v;
+    v->lsGridArticulos()->ponFilaSeleccionada(0);
+    v->EligeArticulo();
     v->Pagar();
     return v;
 }
@@ -290,15 +304,8 @@ void TstPago::pagoQueFallaSeRevierte()
 void TstPago::recargaPideTelefono()
 {
     Prueba::Mensajero msj;
-    gTicket = 0;
-    frmVentas *v = frmVentas::abreVenta();
-    auto *busca = v->findChild<QLineEdit *>("txtBuscaArticulo");
-    busca->setText("TIEMPO AIRE");
-    QCOMPARE(v->lsGridArticulos()->filas(), 1);
-    v->lsGridArticulos()->ponFilaSeleccionada(0);
-    v->EligeArticulo();
+    frmVentas *v = ventaDeRecarga();
     QCOMPARE(gRecargaTelcel, 1);
-    v->Pagar();
     paga("EFECTIVO");
     auto *efectivo = pantalla<frmPagoEfectivo>();
     QTest::keyClicks(efectivo->findChild<QLineEdit *>("txtEfectivo"), "50");
@@ -326,12 +333,7 @@ void TstPago::recargaPideTelefono()
 void TstPago::recargaConTarjetaImprimeDeInmediato()
 {
     Prueba::Mensajero msj;
-    gTicket = 0;
-    frmVentas *v = frmVentas::abreVenta();
-    v->findChild<QLineEdit *>("txtBuscaArticulo")->setText("TIEMPO");
-    v->lsGridArticulos()->ponFilaSeleccionada(0);
-    v->EligeArticulo();
-    v->Pagar();
+    frmVentas *v = ventaDeRecarga();
     paga("TARJETA");
     pantalla<frmPagoTarjetas>()->findChild<QToolButton *>("Image2")->click();
     QVERIFY(!pantalla<frmNumeroRecarga>());
@@ -342,12 +344,7 @@ void TstPago::recargaConTarjetaImprimeDeInmediato()
 void TstPago::recargaSinTelefonoImprimeUnaVez()
 {
     Prueba::Mensajero msj;
-    gTicket = 0;
-    frmVentas *v = frmVentas::abreVenta();
-    v->findChild<QLineEdit *>("txtBuscaArticulo")->setText("TIEMPO");
-    v->lsGridArticulos()->ponFilaSeleccionada(0);
-    v->EligeArticulo();
-    v->Pagar();
+    frmVentas *v = ventaDeRecarga();
     paga("EFECTIVO");
     auto *efectivo = pantalla<frmPagoEfectivo>();
     QTest::keyClicks(efectivo->findChild<QLineEdit *>("txtEfectivo"), "50");

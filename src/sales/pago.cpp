@@ -71,6 +71,22 @@ QLineEdit *caja(QWidget *padre, const char *nombre, bool soloLectura)
 }
 
 QString plano(Dinero d) { return d.plano(); }
+
+// The payment forms' layout: figures above, the question with confirm and back below.
+void acomodaPago(QWidget *forma, QGridLayout *datos, QLabel *pregunta, QToolButton *confirma, QToolButton *regresa)
+{
+    datos->setHorizontalSpacing(20);
+    auto *abajo = new QHBoxLayout;
+    abajo->addWidget(pregunta);
+    abajo->addStretch();
+    abajo->addWidget(confirma);
+    abajo->addWidget(regresa);
+    auto *lay = new QVBoxLayout(forma);
+    lay->setContentsMargins(20, 18, 20, 10);
+    lay->addLayout(datos);
+    lay->addSpacing(8);
+    lay->addLayout(abajo);
+}
 }
 
 bool RegistraPago(const QString &cuenta, const QString &concepto, const QString &importe, const QString &pagada,
@@ -201,18 +217,8 @@ frmPagoEfectivo::frmPagoEfectivo(QWidget *parent) : QWidget(parent)
     datos->addWidget(txtEfectivo, 1, 1);
     datos->addWidget(Label4, 2, 0);
     datos->addWidget(lblCambio, 2, 1);
-    datos->setHorizontalSpacing(20);
     datos->setVerticalSpacing(10);
-    auto *abajo = new QHBoxLayout;
-    abajo->addWidget(Label1);
-    abajo->addStretch();
-    abajo->addWidget(Image2);
-    abajo->addWidget(Image3);
-    auto *lay = new QVBoxLayout(this);
-    lay->setContentsMargins(20, 18, 20, 10);
-    lay->addLayout(datos);
-    lay->addSpacing(8);
-    lay->addLayout(abajo);
+    acomodaPago(this, datos, Label1, Image2, Image3);
     setMinimumWidth(440);
 
     connect(txtEfectivo, &QLineEdit::textChanged, this, [this] { protegido([this] { cambio(); }); });
@@ -310,18 +316,8 @@ frmPagoTarjetas::frmPagoTarjetas(QWidget *parent) : QWidget(parent)
         datos->addWidget(l, fila, 0);
         datos->addWidget(w, fila++, 1);
     }
-    datos->setHorizontalSpacing(20);
     datos->setVerticalSpacing(8);
-    auto *abajo = new QHBoxLayout;
-    abajo->addWidget(Label6);
-    abajo->addStretch();
-    abajo->addWidget(Image2);
-    abajo->addWidget(Image3);
-    auto *lay = new QVBoxLayout(this);
-    lay->setContentsMargins(20, 18, 20, 10);
-    lay->addLayout(datos);
-    lay->addSpacing(8);
-    lay->addLayout(abajo);
+    acomodaPago(this, datos, Label6, Image2, Image3);
     setMinimumWidth(460);
 
     connect(Image2, &QToolButton::clicked, this, [this] { protegido([this] { Confirmar(); }); });
