@@ -228,7 +228,8 @@ void TstPago::ventaConTarjeta()
     QCOMPARE(tarjeta->findChild<QLineEdit *>("txtEfectivo")->text(), cargo);
     QCOMPARE(tarjeta->findChild<QLabel *>("lblCambio")->text(), QStringLiteral("0"));
     QVERIFY(!tarjeta->findChild<QToolButton *>("Image2")->isHidden());
-    tarjeta->findChild<QToolButton *>("Image2")->click();
+    if (QByteArray(QTest::currentDataTag()) == "101") QTest::keyClick(tarjeta, Qt::Key_Return);
+    else tarjeta->findChild<QToolButton *>("Image2")->click();
     QCOMPARE(msj.textos(), QStringList{"Se Registro el Pago"});
     QCOMPARE(Prueba::filas("select cuenta, concepto, abono from ticket_detalle where cuenta <> 'ARTICULOS'"),
              QStringList{"TARJETA|PAGO CON TARJETA COMISION DE: " + comision + "|" + abono});
@@ -247,6 +248,15 @@ void TstPago::pagoCanceladoYOtraVez()
     auto *chooser = pantalla<frmFormaDePago>();
     chooser->findChild<QToolButton *>("Image3")->click();
     QVERIFY(v->isEnabled());
+    // From the keyboard: Enter chooses cash, Esc goes back.
+    v->Pagar();
+    QTest::keyClick(pantalla<frmFormaDePago>(), Qt::Key_Return);
+    QVERIFY(pantalla<frmPagoEfectivo>());
+    QVERIFY(!v->isEnabled());
+    QTest::keyClick(pantalla<frmPagoEfectivo>()->findChild<QLineEdit *>("txtEfectivo"), Qt::Key_Escape);
+    QTRY_VERIFY(!pantalla<frmPagoEfectivo>());
+    QVERIFY(v->isEnabled());
+    v->Pagar();
     paga("EFECTIVO");
     pantalla<frmPagoEfectivo>()->findChild<QToolButton *>("Image3")->click();
     QVERIFY(v->isEnabled());

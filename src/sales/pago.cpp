@@ -12,6 +12,7 @@
 #include "sales/ticket.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -19,6 +20,7 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -71,6 +73,13 @@ QLineEdit *caja(QWidget *padre, const char *nombre, bool soloLectura)
 }
 
 QString plano(Dinero d) { return d.plano(); }
+
+// Esc leaves a payment form without paying, as its back picture does.
+void escapeRegresa(QWidget *forma)
+{
+    auto *esc = new QShortcut(QKeySequence(Qt::Key_Escape), forma, [forma] { cierra(forma); });
+    esc->setContext(Qt::WidgetWithChildrenShortcut);
+}
 
 // The payment forms' layout: figures above, the question with confirm and back below.
 void acomodaPago(QWidget *forma, QGridLayout *datos, QLabel *pregunta, QToolButton *confirma, QToolButton *regresa)
@@ -161,7 +170,13 @@ frmFormaDePago::frmFormaDePago(QWidget *parent) : QWidget(parent)
     connect(Command1, &QPushButton::clicked, this, [this] { protegido([this] { Efectivo(); }); });
     connect(Command2, &QPushButton::clicked, this, [this] { protegido([this] { Tarjeta(); }); });
     connect(Image3, &QToolButton::clicked, this, [this] { protegido([this] { Regresar(); }); });
+    Command1->setToolTip(QStringLiteral("Enter o E"));
+    Command2->setToolTip(QStringLiteral("T"));
+    setFocusPolicy(Qt::StrongFocus);
+    Command1->setFocusPolicy(Qt::NoFocus);
+    Command2->setFocusPolicy(Qt::NoFocus);
     habilitaVentas(false);
+    setFocus();
 }
 
 void frmFormaDePago::Efectivo()
@@ -182,6 +197,19 @@ void frmFormaDePago::Regresar()
 {
     habilitaVentas(true);
     cierra(this);
+}
+
+void frmFormaDePago::keyPressEvent(QKeyEvent *e)
+{
+    // The counter's keyboard: Enter or E for cash, T for card, Esc back to the sale.
+    protegido([&] {
+        switch (e->key()) {
+        case Qt::Key_Return: case Qt::Key_Enter: case Qt::Key_E: Efectivo(); break;
+        case Qt::Key_T: Tarjeta(); break;
+        case Qt::Key_Escape: Regresar(); break;
+        default: QWidget::keyPressEvent(e);
+        }
+    });
 }
 
 void frmFormaDePago::closeEvent(QCloseEvent *e)
@@ -228,6 +256,7 @@ frmPagoEfectivo::frmPagoEfectivo(QWidget *parent) : QWidget(parent)
     });
     connect(Image2, &QToolButton::clicked, this, [this] { protegido([this] { Confirmar(); }); });
     connect(Image3, &QToolButton::clicked, this, [this] { cierra(this); });
+    escapeRegresa(this);
 
     habilitaVentas(false);
     Image2->hide();
@@ -322,6 +351,9 @@ frmPagoTarjetas::frmPagoTarjetas(QWidget *parent) : QWidget(parent)
 
     connect(Image2, &QToolButton::clicked, this, [this] { protegido([this] { Confirmar(); }); });
     connect(Image3, &QToolButton::clicked, this, [this] { cierra(this); });
+    escapeRegresa(this);
+    auto *enter = new QShortcut(QKeySequence(Qt::Key_Return), this, [this] { protegido([this] { Confirmar(); }); });
+    enter->setContext(Qt::WidgetWithChildrenShortcut);
 
     habilitaVentas(false);
     Image2->hide();

@@ -24,6 +24,7 @@ public:
     void Regresar();
 protected:
     void closeEvent(QCloseEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
 private:
     bool m_eligio = false;
 };
