@@ -86,8 +86,8 @@ void acomodaPago(QWidget *forma, QGridLayout *datos, QLabel *pregunta, QToolButt
 {
     datos->setHorizontalSpacing(20);
     auto *abajo = new QHBoxLayout;
-    abajo->addWidget(pregunta);
-    abajo->addStretch();
+    pregunta->setWordWrap(true);
+    abajo->addWidget(pregunta, 1);
     abajo->addWidget(confirma);
     abajo->addWidget(regresa);
     auto *lay = new QVBoxLayout(forma);
@@ -247,7 +247,7 @@ frmPagoEfectivo::frmPagoEfectivo(QWidget *parent) : QWidget(parent)
     datos->addWidget(lblCambio, 2, 1);
     datos->setVerticalSpacing(10);
     acomodaPago(this, datos, Label1, Image2, Image3);
-    setMinimumWidth(440);
+    setMinimumWidth(520);
 
     connect(txtEfectivo, &QLineEdit::textChanged, this, [this] { protegido([this] { cambio(); }); });
     // Enter confirms once the cash covers the balance: the counter's fast path.
@@ -347,7 +347,7 @@ frmPagoTarjetas::frmPagoTarjetas(QWidget *parent) : QWidget(parent)
     }
     datos->setVerticalSpacing(8);
     acomodaPago(this, datos, Label6, Image2, Image3);
-    setMinimumWidth(460);
+    setMinimumWidth(520);
 
     connect(Image2, &QToolButton::clicked, this, [this] { protegido([this] { Confirmar(); }); });
     connect(Image3, &QToolButton::clicked, this, [this] { cierra(this); });
