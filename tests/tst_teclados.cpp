@@ -122,6 +122,7 @@ void TstTeclados::cantidad()
     QCOMPARE(etiqueta(t, "Label1")->text(), QStringLiteral("Cantidad de Artículos"));
     QCOMPARE(t->findChild<QGroupBox *>("FrameCheque")->title(), QStringLiteral("Cantidad"));
     QVERIFY(!v->isEnabled());
+    for (const char *b : {"cmdBorrar", "cmdCantidad", "cmdPrecio", "cmdCobrar", "Image1"}) QVERIFY2(!boton(v, b)->isEnabled(), b);
     QCOMPARE(gPrecioLinea.plano(), QStringLiteral("15"));
     QCOMPARE(gCantidadLinea.plano(), QStringLiteral("0"));
     teclea(t, "txtCantidad", tecleado);
