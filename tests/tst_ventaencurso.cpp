@@ -2,6 +2,7 @@
 #include "ventas_prueba.h"
 
 #include "foundation/config.h"
+#include "foundation/contrasenas.h"
 #include "foundation/fin.h"
 #include "foundation/mdiprincipal.h"
 #include "sales/frmventas.h"
@@ -30,6 +31,7 @@ private slots:
     void venderTraeLaVentaAlFrente();
     void venderConPantallaVacia();
     void loginAbreLaVenta();
+    void entrarAbreFrenteYVenta();
     void rehusos_data();
     void rehusos();
     void ventaConservaTurnoYCajero();
@@ -128,6 +130,33 @@ void TstVentaEnCurso::loginAbreLaVenta()
     frmLogin::abreVentas()();
     QCOMPARE(ventas().size(), 1);
     QCOMPARE(ventas()[0]->lsGridDetalle()->filas(), 1);
+}
+
+void TstVentaEnCurso::entrarAbreFrenteYVenta()
+{
+    delete m_w;
+    m_w = new MDIPrincipal;
+    m_w->resize(1400, 900);
+    m_w->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_w));
+    Prueba::ejecuta("insert into huser (username, userpassword, nivel) values ('beto', '" + Q(Contrasenas::hash("y")) + "', 'CAJA')");
+    Prueba::ejecuta("insert into ticket (id_ticket, fechaAfecta, id_turno, id_usuario) values (30, '2026-12-12', 7, 'x')");
+    Prueba::Mensajero msj;
+    gTicket = 12;
+    MDIPrincipal::abreLogin()();
+    auto *login = m_w->findChild<frmLogin *>();
+    QLineEdit *u = caja(login, "txtUserName"), *p = caja(login, "txtPassword");
+    QTest::keyClicks(u, "beto");
+    QTest::keyClick(u, Qt::Key_Return);
+    QTest::keyClicks(p, "y");
+    QTest::keyClick(p, Qt::Key_Return);
+    QVERIFY(msj.vistos.isEmpty());
+    QVERIFY(frente());
+    QCOMPARE(ventas().size(), 1);
+    QCOMPARE(m_w->area()->activeSubWindow()->widget(), ventas()[0]);
+    QCOMPARE(gTicket, 31LL);
+    QCOMPARE(etiqueta(ventas()[0], "lblTicket")->text(), QStringLiteral("31"));
+    QVERIFY(caja(ventas()[0], "txtCodigo")->hasFocus());
 }
 
 void TstVentaEnCurso::rehusos_data()
