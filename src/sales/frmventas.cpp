@@ -26,6 +26,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QToolButton>
@@ -97,6 +98,29 @@ QToolButton *botonImagen(QWidget *padre, const char *nombre, const QIcon &icono,
         b->setFont(f);
     }
     return b;
+}
+
+// The dark panel of the amounts, painted by hand: a style sheet made every
+// change of the total cost milliseconds of repainting.
+class MarcoCuenta : public QFrame {
+public:
+    using QFrame::QFrame;
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0x0b, 0x23, 0x3a));
+        p.drawRoundedRect(QRectF(rect()), 8, 8);
+    }
+};
+
+void pintaTexto(QLabel *l, const QColor &color)
+{
+    QPalette p = l->palette();
+    p.setColor(QPalette::WindowText, color);
+    l->setPalette(p);
 }
 
 QFont fuenteListas()
@@ -226,12 +250,8 @@ frmVentas::frmVentas(QWidget *parent) : QWidget(parent)
     layLineas->addWidget(m_lsGridDetalle, 1);
     layLineas->addWidget(m_barraLinea);
 
-    auto *cuenta = new QFrame(this);
+    auto *cuenta = new MarcoCuenta(this);
     cuenta->setObjectName(QStringLiteral("marcoCuenta"));
-    cuenta->setStyleSheet(QStringLiteral("#marcoCuenta { background: #0b233a; border-radius: 8px; }"
-                                         "#marcoCuenta QLabel { color: #e3f2fd; }"
-                                         "#marcoCuenta QLabel#lblTotal { color: #69f0ae; }"
-                                         "#marcoCuenta QLabel#lblMuchoMoney { color: #b3e5fc; }"));
     auto *Label5 = etiqueta(cuenta, "Label5", QStringLiteral("Total"), 16, true);
     m_lblTotal = etiqueta(cuenta, "lblTotal", QStringLiteral("Total"), 28, true);
     auto *Label7 = etiqueta(cuenta, "Label7", QStringLiteral("Pago"), 12, true);
@@ -243,12 +263,18 @@ frmVentas::frmVentas(QWidget *parent) : QWidget(parent)
     m_lblMuchoMoney->setMinimumHeight(m_lblMuchoMoney->fontMetrics().lineSpacing() * 2 + 4);
     m_lblMuchoMoney->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     for (QLabel *l : {m_lblTotal, m_lblPago, m_lblSaldo}) l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    for (QLabel *l : {Label5, Label7, Label8, m_lblPago, m_lblSaldo}) pintaTexto(l, QColor(0xe3, 0xf2, 0xfd));
+    pintaTexto(m_lblTotal, QColor(0x69, 0xf0, 0xae));
+    pintaTexto(m_lblMuchoMoney, QColor(0xb3, 0xe5, 0xfc));
+    // A fixed size: a new total repaints the label without laying the screen out again.
+    m_lblTotal->setFixedSize(m_lblTotal->fontMetrics().horizontalAdvance(QStringLiteral("-$ 99,999,999.99")) + 8,
+                             m_lblTotal->sizeHint().height());
     auto *layCuenta = new QGridLayout(cuenta);
     layCuenta->setContentsMargins(16, 10, 16, 10);
     layCuenta->setHorizontalSpacing(12);
     layCuenta->setVerticalSpacing(4);
     layCuenta->addWidget(Label5, 0, 0, Qt::AlignVCenter);
-    layCuenta->addWidget(m_lblTotal, 0, 1, 1, 3);
+    layCuenta->addWidget(m_lblTotal, 0, 1, 1, 3, Qt::AlignRight | Qt::AlignVCenter);
     layCuenta->addWidget(Label7, 1, 0);
     layCuenta->addWidget(m_lblPago, 1, 1);
     layCuenta->addWidget(Label8, 1, 2, Qt::AlignRight | Qt::AlignVCenter);

@@ -69,7 +69,6 @@ frmTeclado::frmTeclado(frmVentas *ventas, int fila, const Diseno &d)
     for (int i = 0; i <= 10; ++i) {
         const QString texto = i == 10 ? QStringLiteral(".") : QString::number(i);
         QToolButton *b = boton(Frame1, QStringLiteral("cmdNumero_%1").arg(i), Iconos::tecla(texto), texto, LadoTecla);
-        b->setAutoRaise(false);
         connect(b, &QToolButton::clicked, this, [this, i] { protegido([this, i] { Tecla(i); }); });
         if (i == 0) teclas->addWidget(b, 3, 0, 1, 2, Qt::AlignCenter);
         else if (i == 10) teclas->addWidget(b, 3, 2);

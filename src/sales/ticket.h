@@ -63,8 +63,8 @@ public:
     // Predicts the next number into gTicket and lblTicket (1 when there is no ticket yet).
     void CreaTicket();
 
-    // The four saving statements, one by one, as they are specified. They are
-    // not meant to be called alone: GuardaTicket runs them together.
+    // The four saving statements, one by one. They are not meant to be called
+    // alone: GuardaTicket runs them together, in this order, in one transaction.
     void AgregaTicket();                // sets gTicket to the id the database gave the row
     void AgregaVenta();
     void AgregaDetalleVenta();

@@ -1,0 +1,480 @@
+#include "soporte.h"
+#include "ventas_prueba.h"
+
+#include "foundation/contrasenas.h"
+#include "foundation/fin.h"
+#include "foundation/mdiprincipal.h"
+#include "sales/frmaccesscambiaprecio.h"
+#include "sales/frmventas.h"
+#include "sales/teclados.h"
+
+#include <QGroupBox>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+
+using namespace PruebaVentas;
+
+// Quantity and price keypads, the supervisor's authorisation and removing lines.
+class TstTeclados : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cantidad_data();
+    void cantidad();
+    void teclas();
+    void precio_data();
+    void precio();
+    void sinLineaNoAbre();
+    void quienAutoriza_data();
+    void quienAutoriza();
+    void autorizacion_data();
+    void autorizacion();
+    void supervisorAbreElTecladoDeLaLinea();
+    void faltaPassword();
+    void cancelarAutorizacion();
+    void tecladoQuedaAlFrente();
+    void ventasNoCierraConTecladoAbierto();
+    void borrar();
+    void borrarSinLinea();
+
+private:
+    // A sales screen with one line of article 1 (price 15) per scan, the given row selected.
+    frmVentas *ventaCon(int lineas, int seleccionada = 0);
+    template <typename T> T *forma() { return m_w->findChild<T *>(); }
+    static void teclea(QWidget *f, const char *caja, const QString &texto);
+    static void cierra(QWidget *f) { qobject_cast<QMdiSubWindow *>(f->parentWidget())->close(); }
+    MDIPrincipal *m_w = nullptr;
+};
+
+void TstTeclados::initTestCase()
+{
+    const QString e = Prueba::preparaBase();
+    QVERIFY2(e.isEmpty(), qPrintable(e));
+}
+
+void TstTeclados::init()
+{
+    Prueba::limpiaTablas();
+    sesion();
+    m_w = new MDIPrincipal;
+    m_w->resize(1400, 900);
+    m_w->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_w));
+    articulo(1, "750100", "COCA 600", "15", "10");
+}
+
+void TstTeclados::cleanup()
+{
+    delete m_w;
+    m_w = nullptr;
+}
+
+frmVentas *TstTeclados::ventaCon(int lineas, int seleccionada)
+{
+    frmVentas *v = frmVentas::abreVenta();
+    for (int i = 0; i < lineas; ++i) escanea(v, "750100");
+    if (lineas) clicFila(v->lsGridDetalle(), seleccionada);
+    return v;
+}
+
+void TstTeclados::teclea(QWidget *f, const char *nombre, const QString &texto)
+{
+    QLineEdit *t = caja(f, nombre);
+    t->clear();
+    QTest::keyClicks(t, texto);
+}
+
+void TstTeclados::cantidad_data()
+{
+    QTest::addColumn<QString>("tecleado");
+    QTest::addColumn<QString>("cantidad");   // "" = refused
+    QTest::addColumn<QString>("importe");
+    QTest::addColumn<QString>("total");
+    QTest::newRow("3") << "3" << "3" << "45" << "$ 60.00";
+    QTest::newRow("2.5") << "2.5" << "2.5" << "37.5" << "$ 52.50";
+    QTest::newRow("1") << "1" << "1" << "15" << "$ 30.00";
+    QTest::newRow("con blancos") << " 4 " << "4" << "60" << "$ 75.00";
+    QTest::newRow("0.5") << "0.5" << "" << "" << "";
+    QTest::newRow("0") << "0" << "" << "" << "";
+    QTest::newRow("vacio") << "" << "" << "" << "";
+    QTest::newRow("letras") << "abc" << "" << "" << "";
+    QTest::newRow("numero y letras") << "2x" << "" << "" << "";
+    QTest::newRow("dos puntos") << "1..5" << "" << "" << "";
+    QTest::newRow("negativo") << "-3" << "" << "" << "";
+}
+
+void TstTeclados::cantidad()
+{
+    QFETCH(QString, tecleado);
+    QFETCH(QString, cantidad);
+    QFETCH(QString, importe);
+    QFETCH(QString, total);
+    Prueba::Mensajero msj;
+    frmVentas *v = ventaCon(2, 1);
+    QCOMPARE(etiqueta(v, "lblTotal")->text(), QStringLiteral("$ 30.00"));
+    boton(v, "cmdCantidad")->click();
+    auto *t = forma<frmDameCantidad>();
+    QVERIFY(t);
+    QPointer<frmDameCantidad> vivo(t);
+    QCOMPARE(etiqueta(t, "Label1")->text(), QStringLiteral("Cantidad de Artículos"));
+    QCOMPARE(t->findChild<QGroupBox *>("FrameCheque")->title(), QStringLiteral("Cantidad"));
+    QVERIFY(!v->isEnabled());
+    for (const char *b : {"cmdBorrar", "cmdCantidad", "cmdPrecio", "cmdCobrar", "Image1"}) QVERIFY2(!boton(v, b)->isEnabled(), b);
+    QCOMPARE(gPrecioLinea.plano(), QStringLiteral("15"));
+    QCOMPARE(gCantidadLinea.plano(), QStringLiteral("0"));
+    teclea(t, "txtCantidad", tecleado);
+    boton(t, "Image2")->click();
+    const QStringList otra{"COCA 600|1|15|1|15|0|10"};
+    if (!cantidad.isEmpty()) {
+        QVERIFY(msj.vistos.isEmpty());
+        QTRY_VERIFY(!vivo);
+        QCOMPARE(filas(v->lsGridDetalle()), otra + QStringList{"COCA 600|1|15|" + cantidad + "|" + importe + "|0|10"});
+        QCOMPARE(etiqueta(v, "lblTotal")->text(), total);
+    } else {
+        QCOMPARE(msj.textos(), QStringList{"Verifique, debe ser mayor a 0 la cantidad"});
+        QCOMPARE(msj.vistos[0].titulo, QStringLiteral("Verificar"));
+        QCOMPARE(msj.vistos[0].icono, QMessageBox::Warning);
+        QVERIFY(vivo);
+        QVERIFY(!v->isEnabled());
+        QCOMPARE(gCantidadLinea.plano(), QStringLiteral("0"));
+        // Closing without a confirmed value leaves line and total as they were.
+        boton(t, "cmdRegresar")->click();
+        QTRY_VERIFY(!vivo);
+        QCOMPARE(filas(v->lsGridDetalle()), otra + otra);
+        QCOMPARE(etiqueta(v, "lblTotal")->text(), QStringLiteral("$ 30.00"));
+    }
+    QVERIFY(v->isEnabled());
+    QCOMPARE(gSaldo, gTotalVenta);
+}
+
+void TstTeclados::teclas()
+{
+    frmVentas *v = ventaCon(1);
+    boton(v, "cmdCantidad")->click();
+    auto *t = forma<frmDameCantidad>();
+    for (int i = 0; i <= 10; ++i) {
+        QToolButton *b = boton(t, qPrintable(QString("cmdNumero_%1").arg(i)));
+        QVERIFY(b);
+        QVERIFY(!b->icon().isNull());
+        QCOMPARE(b->toolTip(), i == 10 ? QString(".") : QString::number(i));
+        QVERIFY(b->width() >= 60 && b->height() >= 60);
+    }
+    boton(t, "cmdNumero_1")->click();
+    boton(t, "cmdNumero_10")->click();
+    boton(t, "cmdNumero_5")->click();
+    QCOMPARE(caja(t, "txtCantidad")->text(), QStringLiteral("1.5"));
+    // The keyboard goes on where the keys left off; Enter confirms.
+    QVERIFY(caja(t, "txtCantidad")->hasFocus());
+    QTest::keyClick(caja(t, "txtCantidad"), Qt::Key_0);
+    QPointer<frmDameCantidad> vivo(t);
+    QTest::keyClick(caja(t, "txtCantidad"), Qt::Key_Return);
+    QTRY_VERIFY(!vivo);
+    QCOMPARE(v->lsGridDetalle()->texto(0, ColDetalle::Cant), QStringLiteral("1.5"));
+    QCOMPARE(v->lsGridDetalle()->texto(0, ColDetalle::Importe), QStringLiteral("22.5"));
+}
+
+void TstTeclados::precio_data()
+{
+    QTest::addColumn<QString>("tecleado");
+    QTest::addColumn<QString>("precio");   // "" = refused
+    QTest::addColumn<QString>("importe");
+    QTest::addColumn<QString>("total");
+    QTest::newRow("12.5 por 2") << "12.5" << "12.5" << "25" << "$ 40.00";
+    QTest::newRow("0.5") << "0.5" << "" << "" << "$ 45.00";
+    QTest::newRow("letras") << "doce" << "" << "" << "$ 45.00";
+}
+
+void TstTeclados::precio()
+{
+    QFETCH(QString, tecleado);
+    QFETCH(QString, precio);
+    QFETCH(QString, importe);
+    QFETCH(QString, total);
+    gNivel = "ADMIN";
+    Prueba::Mensajero msj;
+    frmVentas *v = ventaCon(2, 0);
+    // The line to re-price has 2 units.
+    boton(v, "cmdCantidad")->click();
+    teclea(forma<frmDameCantidad>(), "txtCantidad", "2");
+    boton(forma<frmDameCantidad>(), "Image2")->click();
+    QTRY_VERIFY(!forma<frmDameCantidad>());
+    QCOMPARE(etiqueta(v, "lblTotal")->text(), QStringLiteral("$ 45.00"));
+    boton(v, "cmdPrecio")->click();
+    QVERIFY(!forma<frmAccessCambiaPrecio>());
+    auto *t = forma<frmDamePrecio>();
+    QVERIFY(t);
+    QPointer<frmDamePrecio> vivo(t);
+    QCOMPARE(etiqueta(t, "Label1")->text(), QStringLiteral("Precio para articulo"));
+    QCOMPARE(t->findChild<QGroupBox *>("FrameCheque")->title(), QStringLiteral("Precio"));
+    QVERIFY(caja(t, "txtPrecio"));
+    QCOMPARE(gCantidadLinea.plano(), QStringLiteral("2"));
+    QCOMPARE(gPrecioLinea.plano(), QStringLiteral("0"));
+    QVERIFY(!v->isEnabled());
+    teclea(t, "txtPrecio", tecleado);
+    boton(t, "Image2")->click();
+    if (precio.isEmpty()) {
+        QCOMPARE(msj.textos(), QStringList{"Verifique, debe ser mayor a 0 el precio"});
+        QCOMPARE(msj.vistos[0].titulo, QStringLiteral("Verificar"));
+        QVERIFY(vivo);
+        cierra(t);
+        QTRY_VERIFY(!vivo);
+        QCOMPARE(v->lsGridDetalle()->texto(0, ColDetalle::Precio), QStringLiteral("15"));
+        QCOMPARE(v->lsGridDetalle()->texto(0, ColDetalle::Importe), QStringLiteral("30"));
+    } else {
+        QTRY_VERIFY(!vivo);
+        QVERIFY(msj.vistos.isEmpty());
+        QCOMPARE(filas(v->lsGridDetalle())[0], "COCA 600|1|" + precio + "|2|" + importe + "|0|10");
+    }
+    QCOMPARE(etiqueta(v, "lblTotal")->text(), total);
+    QVERIFY(v->isEnabled());
+}
+
+void TstTeclados::sinLineaNoAbre()
+{
+    gNivel = "ADMIN";
+    frmVentas *v = ventaCon(2);
+    v->lsGridDetalle()->ponFilaSeleccionada(-1);
+    for (const char *b : {"cmdCantidad", "cmdPrecio", "cmdBorrar"}) QVERIFY2(!boton(v, b)->isEnabled(), b);
+    v->Cantidad();
+    v->Precio();
+    v->Borrar();
+    QVERIFY(!forma<frmTeclado>());
+    QVERIFY(!forma<frmAccessCambiaPrecio>());
+    QVERIFY(v->isEnabled());
+    QCOMPARE(v->lsGridDetalle()->filas(), 2);
+}
+
+void TstTeclados::quienAutoriza_data()
+{
+    QTest::addColumn<QString>("nivel");
+    QTest::addColumn<bool>("directo");
+    QTest::newRow("ADMIN: directo al teclado") << "ADMIN" << true;
+    QTest::newRow("ADMI: pide supervisor") << "ADMI" << false;
+    QTest::newRow("CAJA: pide supervisor") << "CAJA" << false;
+    QTest::newRow("admin en minusculas: pide supervisor") << "admin" << false;
+}
+
+void TstTeclados::quienAutoriza()
+{
+    QFETCH(QString, nivel);
+    QFETCH(bool, directo);
+    gNivel = nivel;
+    frmVentas *v = ventaCon(1);
+    boton(v, "cmdPrecio")->click();
+    QCOMPARE(forma<frmDamePrecio>() != nullptr, directo);
+    QCOMPARE(forma<frmAccessCambiaPrecio>() != nullptr, !directo);
+    QVERIFY(!v->isEnabled());
+}
+
+void TstTeclados::autorizacion_data()
+{
+    QTest::addColumn<QString>("usuario");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("resultado");   // autoriza | supervisor | denegado
+    QTest::newRow("supervisor") << "sup" << "clave'\\" << "autoriza";
+    QTest::newRow("supervisor con clave antigua") << "viejo" << "antigua" << "autoriza";
+    QTest::newRow("el propio cajero") << "ana" << "cajera" << "supervisor";
+    QTest::newRow("nivel ADMIN de cinco letras") << "cinco" << "cinco" << "supervisor";
+    QTest::newRow("password equivocado") << "sup" << "Clave'\\" << "denegado";
+    QTest::newRow("usuario inexistente") << "nadie" << "clave'\\" << "denegado";
+    QTest::newRow("supervisor borrado") << "baja" << "baja" << "denegado";
+    QTest::newRow("inyeccion") << "' OR '1'='1" << "' OR '1'='1" << "denegado";
+}
+
+void TstTeclados::autorizacion()
+{
+    QFETCH(QString, usuario);
+    QFETCH(QString, password);
+    QFETCH(QString, resultado);
+    auto alta = [](const QString &u, const QString &guardada, const QString &nivel, int borrado = 0) {
+        Prueba::ejecuta(QString("insert into huser (username, userpassword, nombre, nivel, borrado) values ('%1', '%2', 'N', '%3', %4)")
+                            .arg(Q(u), Q(guardada), nivel)
+                            .arg(borrado));
+    };
+    alta("sup", Contrasenas::hash("clave'\\"), "ADMI");
+    alta("viejo", "antigua", "ADMI");
+    alta("ana", Contrasenas::hash("cajera"), "CAJA");
+    alta("cinco", Contrasenas::hash("cinco"), "ADMIN");
+    alta("baja", Contrasenas::hash("baja"), "ADMI", 1);
+    Prueba::Mensajero msj;
+    frmVentas *v = ventaCon(1);
+    boton(v, "cmdPrecio")->click();
+    auto *a = forma<frmAccessCambiaPrecio>();
+    QVERIFY(a);
+    QPointer<frmAccessCambiaPrecio> vivo(a);
+    QCOMPARE(a->findChild<QPushButton *>("cmdOK")->text(), QStringLiteral("Validar"));
+    QCOMPARE(a->findChild<QPushButton *>("cmdCancel")->text(), QStringLiteral("Cancelar"));
+    QCOMPARE(etiqueta(a, "lblLabels_0")->text(), QStringLiteral("&Nombre de Usuario:"));
+    QCOMPARE(etiqueta(a, "lblLabels_1")->text(), QStringLiteral("&Contraseña:"));
+    QLineEdit *u = caja(a, "txtUserName"), *p = caja(a, "txtPassword");
+    QCOMPARE(p->echoMode(), QLineEdit::Password);
+    u->setFocus();
+    QTest::keyClicks(u, usuario);
+    QTest::keyClick(u, Qt::Key_Return);
+    QVERIFY(p->hasFocus());
+    QTest::keyClicks(p, password);
+    QTest::keyClick(p, Qt::Key_Return);
+    if (resultado == "autoriza") {
+        QVERIFY(msj.vistos.isEmpty());
+        QTRY_VERIFY(!vivo);
+        QVERIFY(forma<frmDamePrecio>());
+        QVERIFY(!v->isEnabled());
+        QCOMPARE(Prueba::valor("select count(*) from bitacora"), QStringLiteral("0"));
+        // An old clear-text password is stored as a hash once it is used.
+        QVERIFY(Contrasenas::esHash(Prueba::valor("select userpassword from huser where username = '" + Q(usuario) + "'")));
+    } else if (resultado == "supervisor") {
+        QCOMPARE(msj.textos(), QStringList{"Requiere de acceso de supervisor, este intento será guardado en la Bitacora."});
+        QCOMPARE(msj.vistos[0].icono, QMessageBox::Critical);
+        QCOMPARE(Prueba::filas("select UserId, movimiento from bitacora"),
+                 QStringList{"ana|El usuario intento Modificar Precio del Articulo"});
+        QVERIFY(vivo);
+        QVERIFY(!forma<frmDamePrecio>());
+        QVERIFY(!v->isEnabled());
+    } else {
+        QCOMPARE(msj.textos(), QStringList{"Nombre de usuario o contraseña invalidos, intenta otra vez."});
+        QCOMPARE(msj.vistos[0].titulo, QStringLiteral("Acceso Denegado"));
+        QVERIFY(vivo);
+        QCOMPARE(p->text(), QString());
+        QVERIFY(u->hasFocus());
+        QCOMPARE(u->selectedText(), usuario);
+        QCOMPARE(Prueba::valor("select count(*) from bitacora"), QStringLiteral("0"));
+        QVERIFY(!forma<frmDamePrecio>());
+    }
+}
+
+void TstTeclados::supervisorAbreElTecladoDeLaLinea()
+{
+    Prueba::ejecuta("insert into huser (username, userpassword, nivel) values ('sup', '" + Q(Contrasenas::hash("x")) + "', 'ADMI')");
+    Prueba::Mensajero msj;
+    frmVentas *v = ventaCon(3, 1);
+    // The selected line has 3 units.
+    boton(v, "cmdCantidad")->click();
+    teclea(forma<frmDameCantidad>(), "txtCantidad", "3");
+    boton(forma<frmDameCantidad>(), "Image2")->click();
+    QTRY_VERIFY(!forma<frmDameCantidad>());
+    QCOMPARE(etiqueta(v, "lblTotal")->text(), QStringLiteral("$ 75.00"));
+    boton(v, "cmdPrecio")->click();
+    auto *a = forma<frmAccessCambiaPrecio>();
+    teclea(a, "txtUserName", "sup");
+    teclea(a, "txtPassword", "x");
+    a->findChild<QPushButton *>("cmdOK")->click();
+    QTRY_VERIFY(!forma<frmAccessCambiaPrecio>());
+    auto *t = forma<frmDamePrecio>();
+    QVERIFY(t);
+    QCOMPARE(t->fila(), 1);
+    QCOMPARE(gCantidadLinea.plano(), QStringLiteral("3"));
+    QVERIFY(!v->isEnabled());
+    teclea(t, "txtPrecio", "10");
+    boton(t, "Image2")->click();
+    QTRY_VERIFY(!forma<frmDamePrecio>());
+    QCOMPARE(filas(v->lsGridDetalle()), QStringList({"COCA 600|1|15|1|15|0|10", "COCA 600|1|10|3|30|0|10",
+                                                     "COCA 600|1|15|1|15|0|10"}));
+    QCOMPARE(etiqueta(v, "lblTotal")->text(), QStringLiteral("$ 60.00"));
+    QVERIFY(v->isEnabled());
+    QVERIFY(msj.vistos.isEmpty());
+}
+
+void TstTeclados::faltaPassword()
+{
+    Prueba::Mensajero msj;
+    frmVentas *v = ventaCon(1);
+    boton(v, "cmdPrecio")->click();
+    auto *a = forma<frmAccessCambiaPrecio>();
+    QLineEdit *u = caja(a, "txtUserName"), *p = caja(a, "txtPassword");
+    QTest::keyClicks(u, "sup");
+    QTest::keyClick(u, Qt::Key_Return);
+    QTest::keyClick(p, Qt::Key_Return);
+    QCOMPARE(msj.textos(), QStringList{"Falta Password"});
+    QCOMPARE(msj.vistos[0].icono, QMessageBox::NoIcon);
+    QCOMPARE(msj.vistos[0].botones, QMessageBox::Ok);
+    QVERIFY(p->hasFocus());
+    QTest::keyClick(p, Qt::Key_Tab);
+    QCOMPARE(msj.textos(), QStringList({"Falta Password", "Falta Password"}));
+    QVERIFY(p->hasFocus());
+    QCOMPARE(Prueba::valor("select count(*) from bitacora"), QStringLiteral("0"));
+}
+
+void TstTeclados::cancelarAutorizacion()
+{
+    frmVentas *v = ventaCon(1);
+    boton(v, "cmdPrecio")->click();
+    auto *a = forma<frmAccessCambiaPrecio>();
+    QPointer<frmAccessCambiaPrecio> vivo(a);
+    QVERIFY(!v->isEnabled());
+    a->findChild<QPushButton *>("cmdCancel")->click();
+    QTRY_VERIFY(!vivo);
+    QVERIFY(v->isEnabled());
+    QVERIFY(!forma<frmDamePrecio>());
+    QCOMPARE(etiqueta(v, "lblTotal")->text(), QStringLiteral("$ 15.00"));
+}
+
+void TstTeclados::tecladoQuedaAlFrente()
+{
+    frmVentas *v = ventaCon(1);
+    boton(v, "cmdCantidad")->click();
+    auto *t = forma<frmDameCantidad>();
+    auto *subTeclado = qobject_cast<QMdiSubWindow *>(t->parentWidget());
+    auto *subVentas = qobject_cast<QMdiSubWindow *>(v->parentWidget());
+    // A click on the disabled sales screen brings its window up, but never over the keypad.
+    m_w->area()->setActiveSubWindow(subVentas);
+    QCoreApplication::processEvents();
+    const auto pila = m_w->area()->subWindowList(QMdiArea::StackingOrder);
+    QVERIFY(pila.indexOf(subTeclado) > pila.indexOf(subVentas));
+}
+
+void TstTeclados::ventasNoCierraConTecladoAbierto()
+{
+    Prueba::Mensajero msj;
+    frmVentas *v = ventaCon(1);
+    boton(v, "cmdCantidad")->click();
+    QVERIFY(!qobject_cast<QMdiSubWindow *>(v->parentWidget())->close());
+    QVERIFY(forma<frmDameCantidad>());
+    QVERIFY(msj.vistos.isEmpty());
+    QCOMPARE(v->lsGridDetalle()->filas(), 1);
+}
+
+void TstTeclados::borrar()
+{
+    Prueba::Mensajero msj;
+    articulo(2, "750200", "PAN", "10", "5");
+    frmVentas *v = frmVentas::abreVenta();
+    escanea(v, "750100");
+    escanea(v, "750200");
+    escanea(v, "750100");
+    clicFila(v->lsGridDetalle(), 1);
+    boton(v, "cmdCantidad")->click();
+    teclea(forma<frmDameCantidad>(), "txtCantidad", "3");
+    boton(forma<frmDameCantidad>(), "Image2")->click();
+    QTRY_VERIFY(!forma<frmDameCantidad>());
+    QCOMPARE(etiqueta(v, "lblTotal")->text(), QStringLiteral("$ 60.00"));
+    clicFila(v->lsGridDetalle(), 1);
+    boton(v, "cmdBorrar")->click();
+    QVERIFY(msj.vistos.isEmpty());
+    QCOMPARE(filas(v->lsGridDetalle()), QStringList({"COCA 600|1|15|1|15|0|10", "COCA 600|1|15|1|15|0|10"}));
+    QCOMPARE(etiqueta(v, "lblTotal")->text(), QStringLiteral("$ 30.00"));
+    QCOMPARE(etiqueta(v, "lblMuchoMoney")->text(), QStringLiteral("( TREINTA PESOS 00/100 M.N. )"));
+    // The removed line leaves nothing selected: a second press removes nothing.
+    QCOMPARE(v->lsGridDetalle()->filaSeleccionada(), -1);
+    v->Borrar();
+    QCOMPARE(v->lsGridDetalle()->filas(), 2);
+    QCOMPARE(Prueba::valor("select count(*) from venta"), QStringLiteral("0"));
+}
+
+void TstTeclados::borrarSinLinea()
+{
+    frmVentas *v = frmVentas::abreVenta();
+    v->Borrar();
+    QCOMPARE(v->lsGridDetalle()->filas(), 0);
+    QCOMPARE(gTotalVenta.plano(), QStringLiteral("0"));
+}
+
+int main(int argc, char **argv)
+{
+    Aplicacion app(argc, argv);
+    TstTeclados t;
+    return QTest::qExec(&t, argc, argv);
+}
+#include "tst_teclados.moc"
