@@ -6,6 +6,7 @@
 #include "foundation/fin.h"
 #include "foundation/mdiprincipal.h"
 #include "sales/frmventas.h"
+#include "sales/pago.h"
 #include "shift/frmfrontventa.h"
 #include "shift/frmlogin.h"
 #include "shift/frmsalir.h"
@@ -177,7 +178,11 @@ void TstVentaEnCurso::rehusos()
     frmVentas *v = frmVentas::abreVenta();
     QPointer<frmVentas> vivo(v);
     if (estado != "vacia") escanea(v, "750100");
-    if (estado == "guardada" || estado == "pagada") boton(v, "cmdCobrar")->click();
+    if (estado == "guardada" || estado == "pagada") {
+        boton(v, "cmdCobrar")->click();
+        // Back from the payment chooser: saved, not paid.
+        if (auto *forma = m_w->findChild<frmFormaDePago *>()) forma->Regresar();
+    }
     if (estado == "pagada") Prueba::ejecuta("update ticket set pagada = 1");
     frmSalir *salir = nullptr;
     if (accion == "cambioUsuario") {
