@@ -352,6 +352,8 @@ frmVentas::frmVentas(QWidget *parent) : QWidget(parent)
     const QLabel *fecha = frente ? frente->findChild<QLabel *>(QStringLiteral("FechaPrincipal")) : nullptr;
     lblFechaComanda->setText(fecha ? fecha->text() : Formatos::fecha(QDate::currentDate()));
     ligaControles(m_lsGridDetalle, m_lblTicket, m_lblTotal, m_lblPago, m_lblSaldo, m_lblMuchoMoney);
+    // The hidden columns stay hidden from the start, not only after the first line.
+    AplicaFormatoDetalle();
     AbreTicket();
     cmdCancel->setVisible(gEsAdmin);
     colocaBotonesLinea(-1);
