@@ -8,6 +8,8 @@
 #include "sales/frmventas.h"
 #include "sales/pago.h"
 #include "sales/ticket.h"
+#include "foundation/impresion.h"
+#include "shift/cortecaja.h"
 #include "shift/frmfrontventa.h"
 #include "shift/pantallas.h"
 
@@ -148,15 +150,34 @@ void TstPago::ventaEnEfectivo()
     QCOMPARE(Prueba::filas("select cuenta, concepto, cargo, abono from ticket_detalle where id_ticket = " + ticket + " order by id_detalle"),
              QStringList({"ARTICULOS|ARTICULOS|42.5|0", "EFECTIVO|PAGO EN EFECTIVO|0|42.5"}));
     QCOMPARE(Prueba::valor("select pagada from ticket where id_ticket = " + ticket), QStringLiteral("1"));
+    QCOMPARE(Prueba::filas("select id_articulo, precio, cantidad, status, usuario from venta where id_ticket = " + ticket + " order by id_venta"),
+             QStringList({"1|15|1|1|ana", "1|15|1|1|ana", "2|12.5|1|1|ana"}));
+    QCOMPARE(Prueba::filas("select existencia from articulos where id_articulo in (1, 2) order by id_articulo"),
+             QStringList({"48", "49"}));
     QCOMPARE(recibos().size(), 1);
     const QStringList r = lineasDe(recibos()[0]);
-    QVERIFY(r.contains("Ticket # " + ticket));
-    QVERIFY(r.contains("  1COCA COLA 600 ML      15.00 15.00"));
-    QVERIFY(r.contains("                   Total $ 42.50"));
-    QVERIFY(r.contains("           Pago en EFECTIVO $42.5"));
-    QVERIFY(r.contains("            Recibimos: $50"));
-    QVERIFY(r.contains("       Su CAMBIO $7.5"));
-    QVERIFY(r.contains("( CUARENTA Y DOS PESOS 50/100 M.N. )"));
+    const int i = r.indexOf("Ticket # " + ticket);
+    QVERIFY(i > 0);
+    const QString igual(50, '=');
+    QCOMPARE(r.mid(i, 17), QStringList({
+        "Ticket # " + ticket,
+        igual,
+        "Cant Articulo         Precio Importe",
+        igual,
+        "  1COCA COLA 600 ML      15.00 15.00",
+        "  1COCA COLA 600 ML      15.00 15.00",
+        "  1GANSITO MARINELA      12.50 12.50",
+        igual,
+        "                   Total $ 42.50",
+        "",
+        "           Pago en EFECTIVO $42.5",
+        "",
+        "            Recibimos: $50",
+        "       Su CAMBIO $7.5",
+        "",
+        "( CUARENTA Y DOS PESOS 50/100 M.N. )",
+        "",
+    }));
     // The next ticket is on screen.
     QTRY_VERIFY(!vieja);
     frmVentas *nueva = frmVentas::instancia();
@@ -392,6 +413,13 @@ void TstPago::frenteMuestraLasVentas()
     QCOMPARE(g->texto(6, 2), QStringLiteral("192.50"));
     QCOMPARE(gCorteEfectivo.plano(), QStringLiteral("87.5"));
     QCOMPARE(gCorteTarjeta.plano(), QStringLiteral("105"));
+    // The closing cut of the shift carries both sales.
+    const DatosCorte d{0, QDateTime(QDate(2026, 12, 13), QTime(8, 0)), QDateTime(QDate(2026, 12, 13), QTime(20, 0)), "13/12/26"};
+    const QStringList corte = DocumentoCorte(*g, d).lineasTexto();
+    const int i = corte.indexOf(" Total EFECTIVO : $87.50");
+    QVERIFY(i > 0);
+    QCOMPARE(corte.mid(i, 10), QStringList({" Total EFECTIVO : $87.50", " Total TARJETA : $105.00", " Total INGRESO : $192.50", "",
+                                            QString(39, '='), "", " Ticket inicial : 1", " Ticket final : 2", QString(39, '='), ""}));
 }
 
 int main(int argc, char **argv)
