@@ -83,23 +83,7 @@ int benchGrid(const QStringList &opciones)
     QTextStream out(stdout);
     DatosBench::Catalogo cat;
     int veces = 7;
-    for (int i = 0; i < opciones.size(); ++i) {
-        const QString &o = opciones[i];
-        if (o == QLatin1String("--veces") && i + 1 < opciones.size()) veces = qMax(1, opciones[++i].toInt());
-        else if (o == QLatin1String("--articulos") && i + 1 < opciones.size()) cat.articulos = qMax(1, opciones[++i].toInt());
-        else if (o == QLatin1String("--base") && i + 1 < opciones.size()) cat.base = opciones[++i];
-        else if (o == QLatin1String("--regenera")) cat.regenera = true;
-        else {
-            out << "Opciones: [--veces N] [--articulos N] [--base NOMBRE] [--regenera]\n";
-            return 2;
-        }
-    }
-    try {
-        DatosBench::prepara(cat, out);
-    } catch (const ErrorBD &e) {
-        out << "No se pudo preparar el catálogo: " << e.numero << " " << e.descripcion << "\n";
-        return 2;
-    }
+    if (int codigo = DatosBench::opcionesYCatalogo(opciones, cat, veces, out)) return codigo;
 
     ListGrid g;
     g.resize(900, 600);

@@ -96,4 +96,26 @@ void prepara(const Catalogo &cat, QTextStream &out)
     gConexion.Execute(QStringLiteral("ANALYZE TABLE articulos, seccionarticulos"));
     out << " listo en " << QString::number(t.elapsed() / 1000.0, 'f', 1) << " s.\n" << Qt::flush;
 }
+
+int opcionesYCatalogo(const QStringList &opciones, Catalogo &cat, int &veces, QTextStream &out)
+{
+    for (int i = 0; i < opciones.size(); ++i) {
+        const QString &o = opciones[i];
+        if (o == QLatin1String("--veces") && i + 1 < opciones.size()) veces = qMax(1, opciones[++i].toInt());
+        else if (o == QLatin1String("--articulos") && i + 1 < opciones.size()) cat.articulos = qMax(1, opciones[++i].toInt());
+        else if (o == QLatin1String("--base") && i + 1 < opciones.size()) cat.base = opciones[++i];
+        else if (o == QLatin1String("--regenera")) cat.regenera = true;
+        else {
+            out << "Opciones: [--veces N] [--articulos N] [--base NOMBRE] [--regenera]\n";
+            return 2;
+        }
+    }
+    try {
+        prepara(cat, out);
+    } catch (const ErrorBD &e) {
+        out << "No se pudo preparar el catálogo: " << e.numero << " " << e.descripcion << "\n";
+        return 2;
+    }
+    return 0;
+}
 }

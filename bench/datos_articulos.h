@@ -2,6 +2,7 @@
 // A big catalogue for the benchmarks, in a database of its own on the server
 // of the settings file; made once and reused while it has the asked size.
 #include <QString>
+#include <QStringList>
 
 class QTextStream;
 
@@ -15,4 +16,8 @@ struct Catalogo {
 
 // Leaves gConexion on the catalogue's database. Throws ErrorBD.
 void prepara(const Catalogo &c, QTextStream &out);
+
+// Reads the common options ([--veces N] [--articulos N] [--base NOMBRE] [--regenera])
+// and prepares the catalogue. 0 when ready, else the exit code (2) after saying why.
+int opcionesYCatalogo(const QStringList &opciones, Catalogo &c, int &veces, QTextStream &out);
 }
