@@ -5,10 +5,19 @@
 #include "foundation/globales.h"
 #include "foundation/mensajes.h"
 
+#include <QFocusEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPrinterInfo>
 #include <QWidget>
+
+bool SalidaPorElUsuario(const QEvent *e)
+{
+    if (e->type() != QEvent::FocusOut) return false;
+    const auto razon = static_cast<const QFocusEvent *>(e)->reason();
+    return razon == Qt::TabFocusReason || razon == Qt::BacktabFocusReason || razon == Qt::MouseFocusReason
+           || razon == Qt::ShortcutFocusReason;
+}
 
 void CentraForma(QWidget *forma, QWidget *principal)
 {

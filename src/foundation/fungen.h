@@ -5,7 +5,12 @@
 #include <functional>
 #include <optional>
 
+class QEvent;
 class QWidget;
+
+// True for a focus-out the user caused (Tab, a click, a shortcut); a message
+// box or another window taking the focus does not count.
+bool SalidaPorElUsuario(const QEvent *e);
 
 // Places a screen in the middle of the main window's inner area.
 void CentraForma(QWidget *forma, QWidget *principal);

@@ -12,6 +12,8 @@
 #include <QCloseEvent>
 #include <QFocusEvent>
 #include <QGridLayout>
+#include "foundation/fungen.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -99,14 +101,8 @@ frmAccessCambiaPrecio::frmAccessCambiaPrecio(frmVentas *ventas, int fila) : m_ve
 
 bool frmAccessCambiaPrecio::eventFilter(QObject *o, QEvent *e)
 {
-    if (o == txtPassword && e->type() == QEvent::FocusOut) {
-        const auto razon = static_cast<QFocusEvent *>(e)->reason();
-        // Only the user moving on counts; a message box taking the focus does not.
-        const bool seVa = razon == Qt::TabFocusReason || razon == Qt::BacktabFocusReason
-                          || razon == Qt::MouseFocusReason || razon == Qt::ShortcutFocusReason;
-        if (seVa && txtPassword->text().isEmpty() && isVisible() && !m_cerrado)
-            protegido([this] { faltaPassword(); });
-    }
+    if (o == txtPassword && SalidaPorElUsuario(e) && txtPassword->text().isEmpty() && isVisible() && !m_cerrado)
+        protegido([this] { faltaPassword(); });
     return QWidget::eventFilter(o, e);
 }
 

@@ -2,6 +2,7 @@
 
 #include "foundation/contrasenas.h"
 #include "foundation/fin.h"
+#include "foundation/fungen.h"
 #include "foundation/globales.h"
 #include "foundation/listgrid.h"
 #include "foundation/mdiprincipal.h"
@@ -11,7 +12,6 @@
 #include "shift/sesion.h"
 #include "foundation/iconos.h"
 
-#include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -102,18 +102,12 @@ std::function<void()> &frmLogin::abreVentas()
 
 bool frmLogin::eventFilter(QObject *o, QEvent *e)
 {
-    if (o == txtPassword && e->type() == QEvent::FocusOut) {
-        const auto razon = static_cast<QFocusEvent *>(e)->reason();
-        // Only the user moving on counts; a message box taking the focus does not.
-        const bool seVa = razon == Qt::TabFocusReason || razon == Qt::BacktabFocusReason
-                          || razon == Qt::MouseFocusReason || razon == Qt::ShortcutFocusReason;
-        if (seVa && txtPassword->text().isEmpty() && isVisible()) {
-            protegido([this] {
-                Mensajes::aviso(QStringLiteral("Falta Password"));
-                txtPassword->setFocus();
-                txtPassword->selectAll();
-            });
-        }
+    if (o == txtPassword && SalidaPorElUsuario(e) && txtPassword->text().isEmpty() && isVisible()) {
+        protegido([this] {
+            Mensajes::aviso(QStringLiteral("Falta Password"));
+            txtPassword->setFocus();
+            txtPassword->selectAll();
+        });
     }
     return QWidget::eventFilter(o, e);
 }
