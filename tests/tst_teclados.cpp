@@ -140,8 +140,8 @@ void TstTeclados::cantidad()
         QVERIFY(vivo);
         QVERIFY(!v->isEnabled());
         QCOMPARE(gCantidadLinea.plano(), QStringLiteral("0"));
-        // Closing without a confirmed value leaves line and total as they were.
-        boton(t, "cmdRegresar")->click();
+        // Leaving (Esc, as the back picture) without a confirmed value keeps line and total as they were.
+        QTest::keyClick(t->findChild<QLineEdit *>(), Qt::Key_Escape);
         QTRY_VERIFY(!vivo);
         QCOMPARE(filas(v->lsGridDetalle()), otra + otra);
         QCOMPARE(etiqueta(v, "lblTotal")->text(), QStringLiteral("$ 30.00"));

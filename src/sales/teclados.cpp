@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QShortcut>
 #include <QMdiSubWindow>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -95,6 +96,9 @@ frmTeclado::frmTeclado(frmVentas *ventas, int fila, const Diseno &d)
     connect(cmdRegresar, &QToolButton::clicked, this, [this] {
         if (auto *s = qobject_cast<QMdiSubWindow *>(parentWidget())) s->close(); else close();
     });
+    // Esc leaves the keypad unchanged, as its back picture does.
+    auto *esc = new QShortcut(QKeySequence(Qt::Key_Escape), this, cmdRegresar, &QToolButton::click);
+    esc->setContext(Qt::WidgetWithChildrenShortcut);
 
     // Opening
     if (m_ventas) m_ventas->setEnabled(false);
