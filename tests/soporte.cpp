@@ -62,6 +62,14 @@ QStringList filas(const QString &sql)
     return r;
 }
 
+MDIPrincipal *abrePrincipal(int ancho, int alto)
+{
+    auto *w = new MDIPrincipal;
+    w->resize(ancho, alto);
+    w->show();
+    return w;
+}
+
 Mensajero::Mensajero()
 {
     Mensajes::ponGancho([this](const Mensaje &m) {

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+class MDIPrincipal;
+
 namespace Prueba {
 // Connects gConexion to a new database of this test program's own, with the
 // schema applied. Returns an error text, empty on success.
@@ -19,6 +21,9 @@ void ejecuta(const QString &sql);
 QString valor(const QString &sql);
 // Every row as display texts joined by "|".
 QStringList filas(const QString &sql);
+
+// A shown main window of the given size, for screens to open in.
+MDIPrincipal *abrePrincipal(int ancho, int alto);
 
 // Records every message box; answers with the queued buttons, then with the default.
 class Mensajero {

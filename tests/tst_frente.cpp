@@ -65,10 +65,7 @@ void TstFrente::initTestCase()
 void TstFrente::init()
 {
     Prueba::limpiaTablas();
-    m_w = new MDIPrincipal;
-    m_w->resize(1200, 800);
-    m_w->show();
-    QVERIFY(QTest::qWaitForWindowActive(m_w));
+    QVERIFY(QTest::qWaitForWindowActive(m_w = Prueba::abrePrincipal(1200, 800)));
     gUsuario = "ana";
     gEsAdmin = true;
     gTurno = 7;

@@ -71,10 +71,7 @@ void TstLogin::init()
 {
     Prueba::limpiaTablas();
     Sesion::marcaSalida();
-    m_w = new MDIPrincipal;
-    m_w->resize(1200, 800);
-    m_w->show();
-    QVERIFY(QTest::qWaitForWindowActive(m_w));
+    QVERIFY(QTest::qWaitForWindowActive(m_w = Prueba::abrePrincipal(1200, 800)));
     gSucursal = "Centro";
     gLeyendaTienda = "Abarrotes";
 }

@@ -79,10 +79,7 @@ void TstPago::init()
     gSucursal = "Centro";
     QDir(m_impresiones.path()).removeRecursively();
     QDir().mkpath(m_impresiones.path());
-    m_w = new MDIPrincipal;
-    m_w->resize(1280, 900);
-    m_w->show();
-    QVERIFY(QTest::qWaitForWindowActive(m_w));
+    QVERIFY(QTest::qWaitForWindowActive(m_w = Prueba::abrePrincipal(1280, 900)));
 }
 
 void TstPago::cleanup()

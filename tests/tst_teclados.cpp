@@ -59,10 +59,7 @@ void TstTeclados::init()
 {
     Prueba::limpiaTablas();
     sesion();
-    m_w = new MDIPrincipal;
-    m_w->resize(1400, 900);
-    m_w->show();
-    QVERIFY(QTest::qWaitForWindowActive(m_w));
+    QVERIFY(QTest::qWaitForWindowActive(m_w = Prueba::abrePrincipal(1400, 900)));
     articulo(1, "750100", "COCA 600", "15", "10");
 }
 

@@ -56,10 +56,7 @@ void TstVentaEnCurso::init()
 {
     Prueba::limpiaTablas();
     sesion();
-    m_w = new MDIPrincipal;
-    m_w->resize(1400, 900);
-    m_w->show();
-    QVERIFY(QTest::qWaitForWindowActive(m_w));
+    QVERIFY(QTest::qWaitForWindowActive(m_w = Prueba::abrePrincipal(1400, 900)));
     articulo(1, "750100", "COCA 600", "15", "10");
     m_w->abre(new frmFrontVenta);
     QDir(m_impresiones.path()).removeRecursively();
@@ -136,10 +133,7 @@ void TstVentaEnCurso::loginAbreLaVenta()
 void TstVentaEnCurso::entrarAbreFrenteYVenta()
 {
     delete m_w;
-    m_w = new MDIPrincipal;
-    m_w->resize(1400, 900);
-    m_w->show();
-    QVERIFY(QTest::qWaitForWindowActive(m_w));
+    QVERIFY(QTest::qWaitForWindowActive(m_w = Prueba::abrePrincipal(1400, 900)));
     Prueba::ejecuta("insert into huser (username, userpassword, nivel) values ('beto', '" + Q(Contrasenas::hash("y")) + "', 'CAJA')");
     Prueba::ejecuta("insert into ticket (id_ticket, fechaAfecta, id_turno, id_usuario) values (30, '2026-12-12', 7, 'x')");
     Prueba::Mensajero msj;

@@ -65,10 +65,7 @@ void TstVentas::init()
 {
     Prueba::limpiaTablas();
     sesion();
-    m_w = new MDIPrincipal;
-    m_w->resize(1400, 900);
-    m_w->show();
-    QVERIFY(QTest::qWaitForWindowActive(m_w));
+    QVERIFY(QTest::qWaitForWindowActive(m_w = Prueba::abrePrincipal(1400, 900)));
     m_pagos = 0;
     frmVentas::abrePago() = [this] { ++m_pagos; };
 }
