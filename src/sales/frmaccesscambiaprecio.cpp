@@ -12,6 +12,7 @@
 #include <QCloseEvent>
 #include <QFocusEvent>
 #include <QGridLayout>
+#include "foundation/camposacceso.h"
 #include "foundation/fungen.h"
 
 #include <QHBoxLayout>
@@ -36,23 +37,13 @@ frmAccessCambiaPrecio::frmAccessCambiaPrecio(frmVentas *ventas, int fila) : m_ve
     QFont fa = aviso->font();
     fa.setBold(true);
     aviso->setFont(fa);
-    auto *etiqueta0 = new QLabel(QStringLiteral("&Nombre de Usuario:"), this);
-    etiqueta0->setObjectName(QStringLiteral("lblLabels_0"));
-    auto *etiqueta1 = new QLabel(QStringLiteral("&Contraseña:"), this);
-    etiqueta1->setObjectName(QStringLiteral("lblLabels_1"));
-    txtUserName = new QLineEdit(this);
-    txtUserName->setObjectName(QStringLiteral("txtUserName"));
-    txtPassword = new QLineEdit(this);
-    txtPassword->setObjectName(QStringLiteral("txtPassword"));
-    txtPassword->setEchoMode(QLineEdit::Password);
+    QGridLayout *datos = CamposAcceso(this, aviso, txtUserName, txtPassword);
     for (QLineEdit *t : {txtUserName, txtPassword}) {
         t->setMinimumHeight(34);
         QFont f = t->font();
         f.setPointSize(12);
         t->setFont(f);
     }
-    etiqueta0->setBuddy(txtUserName);
-    etiqueta1->setBuddy(txtPassword);
 
     auto *cmdOK = new QPushButton(QStringLiteral("Validar"), this);
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
@@ -64,13 +55,7 @@ frmAccessCambiaPrecio::frmAccessCambiaPrecio(frmVentas *ventas, int fila) : m_ve
         b->setFocusPolicy(Qt::NoFocus);
     }
 
-    auto *datos = new QGridLayout;
     datos->setVerticalSpacing(8);
-    datos->addWidget(aviso, 0, 0, 1, 2);
-    datos->addWidget(etiqueta0, 1, 0);
-    datos->addWidget(txtUserName, 1, 1);
-    datos->addWidget(etiqueta1, 2, 0);
-    datos->addWidget(txtPassword, 2, 1);
     datos->setColumnMinimumWidth(1, 240);
     auto *botones = new QHBoxLayout;
     botones->addStretch();
@@ -86,7 +71,6 @@ frmAccessCambiaPrecio::frmAccessCambiaPrecio(frmVentas *ventas, int fila) : m_ve
     lay->addWidget(Image1, 0, Qt::AlignTop);
     lay->addLayout(derecha);
 
-    connect(txtUserName, &QLineEdit::returnPressed, this, [this] { txtPassword->setFocus(); });
     connect(txtPassword, &QLineEdit::returnPressed, this, [this] { protegido([this] { Validar(); }); });
     connect(cmdOK, &QPushButton::clicked, this, [this] { protegido([this] { Validar(); }); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] {

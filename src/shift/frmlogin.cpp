@@ -1,5 +1,6 @@
 #include "shift/frmlogin.h"
 
+#include "foundation/camposacceso.h"
 #include "foundation/contrasenas.h"
 #include "foundation/fin.h"
 #include "foundation/fungen.h"
@@ -45,17 +46,6 @@ frmLogin::frmLogin(QWidget *parent) : QWidget(parent)
 
     auto *Label1 = new QLabel(QStringLiteral("Escriba su nombre de usuario y contraseña"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
-    auto *etiqueta0 = new QLabel(QStringLiteral("&Nombre de Usuario:"), this);
-    etiqueta0->setObjectName(QStringLiteral("lblLabels_0"));
-    auto *etiqueta1 = new QLabel(QStringLiteral("&Contraseña:"), this);
-    etiqueta1->setObjectName(QStringLiteral("lblLabels_1"));
-    txtUserName = new QLineEdit(this);
-    txtUserName->setObjectName(QStringLiteral("txtUserName"));
-    txtPassword = new QLineEdit(this);
-    txtPassword->setObjectName(QStringLiteral("txtPassword"));
-    txtPassword->setEchoMode(QLineEdit::Password);
-    etiqueta0->setBuddy(txtUserName);
-    etiqueta1->setBuddy(txtPassword);
     cmdCancel = new QToolButton(this);
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
     cmdCancel->setIcon(Iconos::salir());
@@ -65,12 +55,7 @@ frmLogin::frmLogin(QWidget *parent) : QWidget(parent)
     // Pressing it must not first trip the empty-password check.
     cmdCancel->setFocusPolicy(Qt::NoFocus);
 
-    auto *datos = new QGridLayout;
-    datos->addWidget(Label1, 0, 0, 1, 2);
-    datos->addWidget(etiqueta0, 1, 0);
-    datos->addWidget(txtUserName, 1, 1);
-    datos->addWidget(etiqueta1, 2, 0);
-    datos->addWidget(txtPassword, 2, 1);
+    QGridLayout *datos = CamposAcceso(this, Label1, txtUserName, txtPassword);
     datos->setColumnMinimumWidth(1, 220);
     auto *derecha = new QVBoxLayout;
     derecha->addWidget(Frame1);
@@ -85,7 +70,6 @@ frmLogin::frmLogin(QWidget *parent) : QWidget(parent)
     lay->addWidget(Image1);
     lay->addLayout(derecha);
 
-    connect(txtUserName, &QLineEdit::returnPressed, this, [this] { txtPassword->setFocus(); });
     connect(txtPassword, &QLineEdit::returnPressed, this, [this] { protegido([this] { EntraAlSistema(); }); });
     connect(cmdCancel, &QToolButton::clicked, this, [] { TerminaPrograma(0); });
     txtPassword->installEventFilter(this);
