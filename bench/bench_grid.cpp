@@ -4,7 +4,7 @@
 #include "datos_articulos.h"
 
 #include "foundation/basedatos.h"
-#include "foundation/globales.h"
+#include "foundation/basedatos.h"
 #include "foundation/listgrid.h"
 
 #include <QApplication>
@@ -63,7 +63,7 @@ TiemposGrid grid(ListGrid &g)
     t.start();
     TiemposGrid r{};
     {
-        Recordset rs = gConexion.Execute(SentenciaCatalogo);
+        Recordset rs = DatosBench::bd().Execute(SentenciaCatalogo);
         r.ejecuta = ms(t.nsecsElapsed());
         CargaListView(&g, rs);
         rs.CloseRecordset();
@@ -92,8 +92,8 @@ int benchGrid(const QStringList &opciones)
 
     // Both readers once before measuring: the server's pages and the client's code warm.
     qint64 filasBase = 0;
-    base(gConexion.db(), QSql::LowPrecisionDouble, filasBase);
-    base(gConexion.db(), QSql::HighPrecision, filasBase);
+    base(DatosBench::bd().db(), QSql::LowPrecisionDouble, filasBase);
+    base(DatosBench::bd().db(), QSql::HighPrecision, filasBase);
     grid(g);
     if (g.filas() != filasBase) {
         out << "El grid tiene " << g.filas() << " filas y la sentencia dio " << filasBase << ".\n";
@@ -102,8 +102,8 @@ int benchGrid(const QStringList &opciones)
 
     QList<double> baseDoble, baseTexto, total, ejecuta, carga, pinta;
     for (int i = 0; i < veces; ++i) {
-        baseDoble << base(gConexion.db(), QSql::LowPrecisionDouble, filasBase);
-        baseTexto << base(gConexion.db(), QSql::HighPrecision, filasBase);
+        baseDoble << base(DatosBench::bd().db(), QSql::LowPrecisionDouble, filasBase);
+        baseTexto << base(DatosBench::bd().db(), QSql::HighPrecision, filasBase);
         const TiemposGrid t = grid(g);
         total << t.total;
         ejecuta << t.ejecuta;

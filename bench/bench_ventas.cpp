@@ -3,8 +3,8 @@
 #include "bench.h"
 #include "datos_articulos.h"
 
+#include "app/programa.h"
 #include "foundation/basedatos.h"
-#include "foundation/globales.h"
 #include "foundation/listgrid.h"
 #include "foundation/mdiprincipal.h"
 #include "sales/frmventas.h"
@@ -38,7 +38,7 @@ double idaYVuelta(const QString &sql, int *filas = nullptr)
 {
     QElapsedTimer t;
     t.start();
-    QSqlQuery q(gConexion.db());
+    QSqlQuery q(DatosBench::bd().db());
     q.setForwardOnly(true);
     q.setNumericalPrecisionPolicy(QSql::HighPrecision);
     if (!q.exec(sql)) throw ErrorBD(-1, q.lastError().text());
@@ -102,17 +102,18 @@ int benchVentas(const QStringList &opciones)
     if (int codigo = DatosBench::opcionesYCatalogo(opciones, cat, veces, out)) return codigo;
 
     fijaLocalMexico();
-    gUsuario = QStringLiteral("bench");
-    gTurno = 1;
     MDIPrincipal principal;
     principal.resize(1280, 800);
     principal.show();
+    Programa programa(DatosBench::bd(), &principal);
+    programa.sesion().ponUsuario(QStringLiteral("bench"), QStringLiteral("CAJA"));
+    programa.sesion().ponTurno(1);
     QCoreApplication::processEvents();
 
     // Codes spread over the catalogue, each scanned once per run.
     QStringList codigos;
     {
-        Recordset rs = gConexion.Execute(QStringLiteral("select codigo from articulos order by id_articulo"));
+        Recordset rs = DatosBench::bd().Execute(QStringLiteral("select codigo from articulos order by id_articulo"));
         QStringList todos;
         for (; !rs.Eof(); rs.MoveNext()) todos << rs.textoEn(0);
         const int paso = qMax(1, int(todos.size() / veces));
@@ -124,7 +125,7 @@ int benchVentas(const QStringList &opciones)
                                QStringLiteral("pan bimbo"), QStringLiteral("recarga telcel"), QStringLiteral("atún"),
                                QStringLiteral("zxq")};
 
-    frmVentas *v = frmVentas::abreVenta();
+    frmVentas *v = programa.abreVentas();
     QCoreApplication::processEvents();
     auto *codigo = v->findChild<QLineEdit *>(QStringLiteral("txtCodigo"));
     auto *busca = v->findChild<QLineEdit *>(QStringLiteral("txtBuscaArticulo"));
@@ -144,7 +145,7 @@ int benchVentas(const QStringList &opciones)
         if (i % 50 == 0) {
             v->cierraSinPreguntar();
             QCoreApplication::processEvents();
-            v = frmVentas::abreVenta();
+            v = programa.abreVentas();
             codigo = v->findChild<QLineEdit *>(QStringLiteral("txtCodigo"));
             busca = v->findChild<QLineEdit *>(QStringLiteral("txtBuscaArticulo"));
             QCoreApplication::processEvents();

@@ -2,7 +2,7 @@
 
 #include "foundation/basedatos.h"
 #include "foundation/config.h"
-#include "foundation/globales.h"
+#include "foundation/basedatos.h"
 #include "foundation/instalacion.h"
 
 #include <QElapsedTimer>
@@ -33,20 +33,26 @@ const char *uno(const T (&lista)[N], std::mt19937 &g)
 
 int cuenta(const QString &tabla)
 {
-    return gConexion.Execute(QStringLiteral("select count(*) from ") + tabla).Fields(0).Value().toInt();
+    return DatosBench::bd().Execute(QStringLiteral("select count(*) from ") + tabla).Fields(0).Value().toInt();
 }
 }
 
 namespace DatosBench {
 
+Conexion &bd()
+{
+    static Conexion *c = new Conexion;
+    return *c;
+}
+
 void prepara(const Catalogo &cat, QTextStream &out)
 {
     const Config &c = config();
-    gConexion.OpenConnection(c.host, c.usuario, c.password, QString(), c.puerto, c.socket);
+    DatosBench::bd().OpenConnection(c.host, c.usuario, c.password, QString(), c.puerto, c.socket);
     const QString base = QString(cat.base).remove(u'`');
-    gConexion.Execute(QStringLiteral("CREATE DATABASE IF NOT EXISTS `%1` CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci").arg(base));
-    gConexion.Execute(QStringLiteral("USE `%1`").arg(base));
-    Instalacion::aplicaEsquema(gConexion);
+    DatosBench::bd().Execute(QStringLiteral("CREATE DATABASE IF NOT EXISTS `%1` CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci").arg(base));
+    DatosBench::bd().Execute(QStringLiteral("USE `%1`").arg(base));
+    Instalacion::aplicaEsquema(DatosBench::bd());
 
     if (!cat.regenera && cuenta(QStringLiteral("articulos")) == cat.articulos
         && cuenta(QStringLiteral("seccionarticulos")) == cat.secciones) {
@@ -56,14 +62,14 @@ void prepara(const Catalogo &cat, QTextStream &out)
     out << "Generando " << cat.articulos << " artículos en " << cat.secciones << " secciones (" << base << ")..." << Qt::flush;
     QElapsedTimer t;
     t.start();
-    gConexion.Execute(QStringLiteral("TRUNCATE TABLE articulos"));
-    gConexion.Execute(QStringLiteral("TRUNCATE TABLE seccionarticulos"));
+    DatosBench::bd().Execute(QStringLiteral("TRUNCATE TABLE articulos"));
+    DatosBench::bd().Execute(QStringLiteral("TRUNCATE TABLE seccionarticulos"));
     std::mt19937 g(20261213);
-    Transaccion tx(gConexion);
+    Transaccion tx(DatosBench::bd());
     for (int s = 0; s < cat.secciones; ++s) {
         const QString nombre = s < int(std::size(Secciones)) ? QString::fromUtf8(Secciones[s])
                                                              : QStringLiteral("SECCION %1").arg(s + 1);
-        gConexion.Execute(QStringLiteral("insert into seccionarticulos (seccionarticulos) values ('") + Q(nombre) + QStringLiteral("')"));
+        DatosBench::bd().Execute(QStringLiteral("insert into seccionarticulos (seccionarticulos) values ('") + Q(nombre) + QStringLiteral("')"));
     }
     std::uniform_int_distribution<int> centavos(50, 99999), seccion(1, cat.secciones), cien(1, 100), lote(1, 999);
     std::uniform_int_distribution<long long> ean(7500000000000LL, 7509999999999LL);
@@ -90,10 +96,10 @@ void prepara(const Catalogo &cat, QTextStream &out)
                        .arg(cien(g))
                        .arg(cien(g) * 3);
         }
-        gConexion.Execute(sql);
+        DatosBench::bd().Execute(sql);
     }
     tx.commit();
-    gConexion.Execute(QStringLiteral("ANALYZE TABLE articulos, seccionarticulos"));
+    DatosBench::bd().Execute(QStringLiteral("ANALYZE TABLE articulos, seccionarticulos"));
     out << " listo en " << QString::number(t.elapsed() / 1000.0, 'f', 1) << " s.\n" << Qt::flush;
 }
 

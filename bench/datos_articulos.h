@@ -4,9 +4,13 @@
 #include <QString>
 #include <QStringList>
 
+class Conexion;
 class QTextStream;
 
 namespace DatosBench {
+// The benchmark's connection (the till's own, as the program has one).
+Conexion &bd();
+
 struct Catalogo {
     QString base = QStringLiteral("quelvo_bench");
     int articulos = 100000;
@@ -14,7 +18,7 @@ struct Catalogo {
     bool regenera = false;   // make it again even when it is there
 };
 
-// Leaves gConexion on the catalogue's database. Throws ErrorBD.
+// Leaves bd() on the catalogue's database. Throws ErrorBD.
 void prepara(const Catalogo &c, QTextStream &out);
 
 // Reads the common options ([--veces N] [--articulos N] [--base NOMBRE] [--regenera])

@@ -1,8 +1,8 @@
 #include "soporte.h"
 
+#include "app/programa.h"
 #include "foundation/config.h"
 #include "foundation/fin.h"
-#include "foundation/globales.h"
 #include "foundation/instalacion.h"
 #include "foundation/mdiprincipal.h"
 
@@ -10,6 +10,13 @@
 #include <QFileInfo>
 
 namespace Prueba {
+
+Conexion &bd()
+{
+    // Lives until the process ends, as the program's does.
+    static Conexion *c = new Conexion;
+    return *c;
+}
 
 QString preparaBase()
 {
@@ -19,11 +26,11 @@ QString preparaBase()
     if (nombre.isEmpty()) nombre = QFileInfo(QCoreApplication::applicationFilePath()).baseName();
     nombre = QStringLiteral("qp_") + nombre.toLower().replace(u'-', u'_');
     try {
-        gConexion.OpenConnection(c.host, c.usuario, c.password, QString(), c.puerto, c.socket);
-        gConexion.Execute(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(nombre));
-        gConexion.Execute(QStringLiteral("CREATE DATABASE `%1` CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci").arg(nombre));
-        gConexion.Execute(QStringLiteral("USE `%1`").arg(nombre));
-        Instalacion::aplicaEsquema(gConexion);
+        bd().OpenConnection(c.host, c.usuario, c.password, QString(), c.puerto, c.socket);
+        bd().Execute(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(nombre));
+        bd().Execute(QStringLiteral("CREATE DATABASE `%1` CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci").arg(nombre));
+        bd().Execute(QStringLiteral("USE `%1`").arg(nombre));
+        Instalacion::aplicaEsquema(bd());
     } catch (const ErrorBD &e) {
         return QStringLiteral("Sin servidor de pruebas (%1 en %2:%3 %4): %5")
             .arg(e.numero).arg(c.host).arg(c.puerto).arg(c.socket, e.descripcion);
@@ -32,28 +39,35 @@ QString preparaBase()
     return QString();
 }
 
+std::unique_ptr<Conexion> otraConexion()
+{
+    const Config &c = config();
+    auto x = std::make_unique<Conexion>();
+    x->OpenConnection(c.host, c.usuario, c.password, c.baseDatos, c.puerto, c.socket);
+    return x;
+}
+
 void limpiaTablas()
 {
-    Recordset rs = gConexion.Execute(QStringLiteral("SHOW TABLES"));
+    Recordset rs = bd().Execute(QStringLiteral("SHOW TABLES"));
     QStringList tablas;
     for (; !rs.Eof(); rs.MoveNext()) tablas << rs.Fields(0).texto();
     for (const QString &t : tablas)
-        if (t != QLatin1String("schema_migraciones")) gConexion.Execute(QStringLiteral("TRUNCATE TABLE `%1`").arg(t));
-    limpiaGlobales();
+        if (t != QLatin1String("schema_migraciones")) bd().Execute(QStringLiteral("TRUNCATE TABLE `%1`").arg(t));
 }
 
-void ejecuta(const QString &sql) { gConexion.Execute(sql); }
+void ejecuta(const QString &sql) { bd().Execute(sql); }
 
 QString valor(const QString &sql)
 {
-    Recordset rs = gConexion.Execute(sql);
+    Recordset rs = bd().Execute(sql);
     return rs.RecordCount() ? rs.Fields(0).texto() : QString();
 }
 
 QStringList filas(const QString &sql)
 {
     QStringList r;
-    Recordset rs = gConexion.Execute(sql);
+    Recordset rs = bd().Execute(sql);
     for (; !rs.Eof(); rs.MoveNext()) {
         QStringList celdas;
         for (int i = 0; i < rs.FieldCount(); ++i) celdas << rs.textoEn(i);
@@ -70,10 +84,13 @@ MDIPrincipal *abrePrincipal(int ancho, int alto)
     return w;
 }
 
+Programa *abrePrograma(MDIPrincipal *principal) { return new Programa(bd(), principal, principal); }
+
 Mensajero::Mensajero()
 {
     Mensajes::ponGancho([this](const Mensaje &m) {
         vistos << m;
+        if (alVer) alVer(m);
         if (!respuestas.isEmpty()) return respuestas.takeFirst();
         if (m.botones & QMessageBox::Ok) return QMessageBox::Ok;
         if (m.botones & QMessageBox::Yes) return QMessageBox::Yes;

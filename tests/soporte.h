@@ -7,13 +7,20 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <memory>
 
 class MDIPrincipal;
+class Programa;
 
 namespace Prueba {
-// Connects gConexion to a new database of this test program's own, with the
+// This test program's connection (the till's own, as the program has one).
+Conexion &bd();
+// Connects bd() to a new database of this test program's own, with the
 // schema applied. Returns an error text, empty on success.
 QString preparaBase();
+// Another connection to the same database: a second till.
+std::unique_ptr<Conexion> otraConexion();
 // Empties every table of the test database.
 void limpiaTablas();
 void ejecuta(const QString &sql);
@@ -24,6 +31,8 @@ QStringList filas(const QString &sql);
 
 // A shown main window of the given size, for screens to open in.
 MDIPrincipal *abrePrincipal(int ancho, int alto);
+// The program's wiring on the main window, over bd(); deleted with the window.
+Programa *abrePrograma(MDIPrincipal *principal);
 
 // Records every message box; answers with the queued buttons, then with the default.
 class Mensajero {
@@ -33,6 +42,8 @@ public:
     QList<Mensaje> vistos;
     QList<QMessageBox::StandardButton> respuestas;
     QStringList textosRespuesta; // answers for text prompts; empty: cancelled
+    // Runs while a message is up, before it is answered (what another till does meanwhile).
+    std::function<void(const Mensaje &)> alVer;
     QStringList textos() const;
 };
 

@@ -4,12 +4,13 @@
 #include "foundation/fin.h"
 #include "foundation/frmsplash.h"
 #include "foundation/fungen.h"
-#include "foundation/globales.h"
+#include "foundation/sesion.h"
 #include "foundation/mdiprincipal.h"
 
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QScopeGuard>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
@@ -34,15 +35,25 @@ private slots:
     void datosEnBlancoNoAbren();
 
 private:
+    // A splash over the test's session; its end is counted as the login it opens.
+    frmSplash *abreSplash();
     MDIPrincipal *m_w = nullptr;
+    std::unique_ptr<Sesion> m_sesion;
     int m_logins = 0;
 };
+
+frmSplash *TstArranque::abreSplash()
+{
+    auto *s = new frmSplash(*m_sesion);
+    connect(s, &frmSplash::terminado, this, [this] { ++m_logins; });
+    m_w->abre(s);
+    return s;
+}
 
 void TstArranque::initTestCase()
 {
     const QString e = Prueba::preparaBase();
     QVERIFY2(e.isEmpty(), qPrintable(e));
-    MDIPrincipal::abreLogin() = [this] { ++m_logins; };
 }
 
 void TstArranque::init()
@@ -51,6 +62,7 @@ void TstArranque::init()
     m_w = new MDIPrincipal;
     m_w->resize(1000, 700);
     m_w->show();
+    m_sesion = std::make_unique<Sesion>(Prueba::bd());
     m_logins = 0;
 }
 
@@ -93,27 +105,25 @@ void TstArranque::splashMuestraSucursalYVersion()
 {
     Prueba::ejecuta("insert into sucursales (id_sucursal, sucursal, domicilio) values (7, 'Norte', 'Calle 2'), (3, 'Centro', 'Calle 1')");
     Prueba::Mensajero msj;
-    auto *s = new frmSplash;
-    m_w->abre(s);
-    QCOMPARE(gSucursal, QStringLiteral("Centro"));
-    QCOMPARE(gDomicilio, QStringLiteral("Calle 1"));
+    frmSplash *s = abreSplash();
+    QCOMPARE(m_sesion->sucursal(), QStringLiteral("Centro"));
+    QCOMPARE(m_sesion->domicilio(), QStringLiteral("Calle 1"));
     QCOMPARE(s->findChild<QLabel *>("lblVersion")->text(), QStringLiteral("Versión 1.4.1"));
     QCOMPARE(s->findChild<QLabel *>("Label1")->text(), QStringLiteral("-Quelvo-"));
     QCOMPARE(s->findChild<QLabel *>("Label2")->text(), QStringLiteral("  Software Quelvo  "));
-    QCOMPARE(gLeyendaTienda, config().leyendaTienda);
+    QCOMPARE(m_sesion->leyendaTienda, config().leyendaTienda);
     QVERIFY(msj.vistos.isEmpty());
 }
 
 void TstArranque::splashSinSucursal()
 {
     Prueba::Mensajero msj;
-    gSucursal = "vieja";
-    auto *s = new frmSplash;
-    m_w->abre(s);
+    m_sesion->ponSucursal("vieja", "Calle vieja");
+    frmSplash *s = abreSplash();
     QCOMPARE(msj.textos(), QStringList{"Verifique, no esta configurada la sucursal, avise al supervisor!"});
     QCOMPARE(msj.vistos[0].icono, QMessageBox::Critical);
     QCOMPARE(msj.vistos[0].titulo, QStringLiteral("Punto de Quelvo"));
-    QCOMPARE(gSucursal, QString());
+    QCOMPARE(m_sesion->sucursal(), QString());
     s->termina();
     QCOMPARE(m_logins, 1);
 }
@@ -131,8 +141,7 @@ void TstArranque::splashTerminaUnaVez()
 {
     QFETCH(QString, como);
     Prueba::ejecuta("insert into sucursales (id_sucursal, sucursal) values (1, 'Centro')");
-    auto *s = new frmSplash;
-    m_w->abre(s);
+    frmSplash *s = abreSplash();
     QPointer<frmSplash> vivo(s);
     auto *reloj = s->findChild<QTimer *>("Timer1");
     QCOMPARE(reloj->interval(), 5000);
@@ -165,19 +174,19 @@ void TstArranque::impresoraPorNombreExacto()
     QFETCH(QString, esperada);
     Impresoras::ponListaPrueba(QStringList{"Predeterminada", "TICKET", "Otra"});
     Impresoras::ponActual("Predeterminada");
-    gImpresoraTicket = "previa";
+    m_sesion->impresoraTicket = "previa";
     if (!guardada.isEmpty())
         Prueba::ejecuta("insert into impresoraticket (id_impresora, impresora, impresoraticket) values (1, 'CUPON', '" + Q(guardada) + "')");
-    TraeImpresoraTicket();
+    TraeImpresoraTicket(*m_sesion);
     QCOMPARE(Impresoras::actual(), esperada);
-    QCOMPARE(gImpresoraTicket, guardada.isEmpty() ? QStringLiteral("previa") : guardada);
+    QCOMPARE(m_sesion->impresoraTicket, guardada.isEmpty() ? QStringLiteral("previa") : guardada);
 }
 
 void TstArranque::errorNoManejado()
 {
     Prueba::Mensajero msj;
     Prueba::FinCapturado fin;
-    protegido([] { gConexion.Execute("select * from no_existe"); });
+    protegido([] { Prueba::bd().Execute("select * from no_existe"); });
     QCOMPARE(msj.vistos.size(), 1);
     QVERIFY2(msj.vistos[0].texto.startsWith("Error 1146\n"), qPrintable(msj.vistos[0].texto));
     QVERIFY(msj.vistos[0].texto.contains("no_existe"));
@@ -190,7 +199,9 @@ void TstArranque::errorDesdeUnEvento()
     Prueba::Mensajero msj;
     Prueba::FinCapturado fin;
     int antes = 0;
-    Fin::alTerminar([&] { ++antes; });
+    const int accion = Fin::alTerminar([&] { ++antes; });
+    // It counts on this test's stack: later ends must not run it.
+    auto quita = qScopeGuard([accion] { Fin::quita(accion); });
     // A handler that forgot protegido(): the application still catches it.
     QTimer::singleShot(0, m_w, [] { throw ErrorBD(1205, "Lock wait timeout exceeded"); });
     QTRY_COMPARE(fin.codigos, QList<int>{1});
@@ -207,7 +218,8 @@ void TstArranque::sinConexion()
     c.puerto = 1;
     c.socket.clear();
     c.correoSoporte = "ayuda@tienda.mx";
-    const bool sigue = ConectaBase("127.0.0.1", c.baseDatos, c.usuario, c.password);
+    Conexion otra;
+    const bool sigue = ConectaBase(otra, "127.0.0.1", c.baseDatos, c.usuario, c.password);
     c = guardada;
     QVERIFY(!sigue);
     QCOMPARE(fin.codigos, QList<int>{1});
@@ -222,20 +234,17 @@ void TstArranque::sinConexion()
         "correo electronico:ayuda@tienda.mx",
         "",
         "Se cerrará el sistema."}));
-    // Reconnect the test's own connection for the tests after this one.
-    const QString e = Prueba::preparaBase();
-    QVERIFY2(e.isEmpty(), qPrintable(e));
 }
 
 void TstArranque::datosEnBlancoNoAbren()
 {
     Prueba::Mensajero msj;
     Prueba::FinCapturado fin;
-    QVERIFY(ConectaBase("127.0.0.1", "  ", "root", "kumo"));
+    Conexion otra;
+    QVERIFY(ConectaBase(otra, "127.0.0.1", "  ", "root", "kumo"));
     QVERIFY(msj.vistos.isEmpty());
     QVERIFY(fin.codigos.isEmpty());
-    QVERIFY(gFechaHoy.isValid());
-    QVERIFY(gConexion.abierta());
+    QVERIFY(!otra.abierta());
 }
 
 int main(int argc, char **argv)

@@ -1,7 +1,6 @@
 #include "soporte.h"
 
 #include "foundation/config.h"
-#include "foundation/globales.h"
 #include "foundation/instalacion.h"
 
 #include <QTest>
@@ -37,7 +36,7 @@ void TstBaseDatos::init() { Prueba::limpiaTablas(); }
 void TstBaseDatos::recorrido()
 {
     Prueba::ejecuta("insert into seccionarticulos (seccionarticulos) values ('A'), ('B'), ('C')");
-    Recordset rs = gConexion.Execute("select id_seccionarticulos, seccionarticulos from seccionarticulos order by id_seccionarticulos DESC");
+    Recordset rs = Prueba::bd().Execute("select id_seccionarticulos, seccionarticulos from seccionarticulos order by id_seccionarticulos DESC");
     QCOMPARE(rs.RecordCount(), 3);
     QCOMPARE(rs.FieldCount(), 2);
     QStringList vistos;
@@ -57,7 +56,7 @@ void TstBaseDatos::camposPorNombreYPosicion()
 {
     Prueba::ejecuta("insert into ticket (fechaAfecta, id_turno, id_usuario) values ('2026-12-01', '3', 'ana')");
     Prueba::ejecuta("insert into ticket_detalle (cuenta, id_ticket, concepto, cargo) values ('ARTICULOS', '1', 'ARTICULOS', '30.3')");
-    Recordset rs = gConexion.Execute("select ticket.ID_TICKET AS TICKET, ticket_detalle.CUENTA, cargo as Cargo from ticket "
+    Recordset rs = Prueba::bd().Execute("select ticket.ID_TICKET AS TICKET, ticket_detalle.CUENTA, cargo as Cargo from ticket "
                                      "left join ticket_detalle on ticket.id_ticket = ticket_detalle.id_ticket");
     QCOMPARE(rs.Fields("ticket").Name(), QStringLiteral("TICKET"));
     QCOMPARE(rs.Fields("Cuenta").texto(), QStringLiteral("ARTICULOS"));
@@ -71,12 +70,12 @@ void TstBaseDatos::camposPorNombreYPosicion()
 
 void TstBaseDatos::sinFilas()
 {
-    Recordset rs = gConexion.Execute("select * from huser where username = 'nadie'");
+    Recordset rs = Prueba::bd().Execute("select * from huser where username = 'nadie'");
     QCOMPARE(rs.RecordCount(), 0);
     QVERIFY(rs.Eof());
     QCOMPARE(rs.FieldCount(), 8);
     QVERIFY_THROWS_EXCEPTION(ErrorBD, rs.Fields("username"));
-    Recordset ins = gConexion.Execute("insert into bitacora (UserId, movimiento) values ('x', 'y')");
+    Recordset ins = Prueba::bd().Execute("insert into bitacora (UserId, movimiento) values ('x', 'y')");
     QCOMPARE(ins.RecordCount(), 0);
     QCOMPARE(ins.filasAfectadas(), 1LL);
 }
@@ -86,7 +85,7 @@ void TstBaseDatos::nulosYTipos()
     Prueba::ejecuta("insert into huser (username, userpassword, totalaccesos, enSistema) values ('ana', NULL, NULL, NULL)");
     Prueba::ejecuta("insert into turnos (abierto, fechainicio) values ('1', '2026-12-13 08:05:09')");
     Prueba::ejecuta("insert into articulos (id_articulo, codigo, articulo, preciopublico, existencia) values ('0', '001', 'X', '1234.5', '-2')");
-    Recordset rs = gConexion.Execute("select userpassword, totalaccesos, enSistema from huser");
+    Recordset rs = Prueba::bd().Execute("select userpassword, totalaccesos, enSistema from huser");
     QVERIFY(rs.Fields("userpassword").Value().isNull());
     QVERIFY(rs.Fields("totalaccesos").esNulo());
     QCOMPARE(rs.Fields("ensistema").texto(), QString());
@@ -100,7 +99,7 @@ void TstBaseDatos::nulosYTipos()
 void TstBaseDatos::sentenciaFallida()
 {
     try {
-        gConexion.Execute("select nada from tabla_que_no_existe");
+        Prueba::bd().Execute("select nada from tabla_que_no_existe");
         QFAIL("no error");
     } catch (const ErrorBD &e) {
         QCOMPARE(e.numero, 1146);
@@ -108,7 +107,7 @@ void TstBaseDatos::sentenciaFallida()
     }
     // Strict mode: a text in a numeric column is refused, not stored as 0.
     try {
-        gConexion.Execute("insert into venta (id_articulo, precio, cantidad) values ('1', 'abc', '1')");
+        Prueba::bd().Execute("insert into venta (id_articulo, precio, cantidad) values ('1', 'abc', '1')");
         QFAIL("no error");
     } catch (const ErrorBD &e) {
         QCOMPARE(e.numero, 1366);
@@ -142,7 +141,7 @@ void TstBaseDatos::conexionPerdida()
     Conexion c;
     c.OpenConnection(cf.host, cf.usuario, cf.password, cf.baseDatos, cf.puerto, cf.socket);
     const QString id = c.Execute("select connection_id()").Fields(0).texto();
-    gConexion.Execute("KILL " + id);
+    Prueba::bd().Execute("KILL " + id);
     QVERIFY_THROWS_EXCEPTION(ErrorBD, c.Execute("select 1"));
 }
 
@@ -166,7 +165,7 @@ void TstBaseDatos::literales()
 {
     QFETCH(QString, texto);
     Prueba::ejecuta("insert into huser (username, nombre) values ('control', 'c')");
-    gConexion.Execute("INSERT INTO bitacora (UserId, movimiento) values ('" + Q("u") + "', '" + Q(texto) + "')");
+    Prueba::bd().Execute("INSERT INTO bitacora (UserId, movimiento) values ('" + Q("u") + "', '" + Q(texto) + "')");
     QCOMPARE(Prueba::valor("select movimiento from bitacora"), texto);
     QCOMPARE(Prueba::valor("select count(*) from bitacora where movimiento = '" + Q(texto) + "'"), QStringLiteral("1"));
     QCOMPARE(Prueba::valor("select count(*) from huser"), QStringLiteral("1"));
@@ -183,7 +182,7 @@ void TstBaseDatos::likeConBarra()
 void TstBaseDatos::transaccionRevierte()
 {
     try {
-        Transaccion t(gConexion);
+        Transaccion t(Prueba::bd());
         Prueba::ejecuta("insert into ticket (fechaAfecta, id_turno, id_usuario) values ('2026-12-13', '1', 'ana')");
         Prueba::ejecuta("insert into ticket_detalle (cuenta, id_ticket, concepto, cargo) values ('ARTICULOS', '1', 'ARTICULOS', 'mal')");
         t.commit();
@@ -196,7 +195,7 @@ void TstBaseDatos::transaccionRevierte()
 void TstBaseDatos::transaccionConfirma()
 {
     {
-        Transaccion t(gConexion);
+        Transaccion t(Prueba::bd());
         Prueba::ejecuta("insert into turnos (abierto, fechainicio) values ('1', '2026-12-13 08:00:00')");
         t.commit();
     }
@@ -205,7 +204,7 @@ void TstBaseDatos::transaccionConfirma()
 
 void TstBaseDatos::esquemaUnaVez()
 {
-    QVERIFY(Instalacion::aplicaEsquema(gConexion).isEmpty());
+    QVERIFY(Instalacion::aplicaEsquema(Prueba::bd()).isEmpty());
     QCOMPARE(Prueba::valor("select count(*) from schema_migraciones"),
              QString::number(Instalacion::archivosEsquema().size()));
 }

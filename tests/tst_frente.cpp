@@ -1,15 +1,17 @@
 #include "soporte.h"
 
+#include "app/programa.h"
 #include "foundation/class1.h"
 #include "foundation/config.h"
 #include "foundation/fin.h"
-#include "foundation/globales.h"
 #include "foundation/impresion.h"
 #include "foundation/listgrid.h"
 #include "foundation/mdiprincipal.h"
+#include "foundation/sesion.h"
 #include "shift/cortecaja.h"
 #include "shift/frmfrontventa.h"
 #include "shift/frmsalir.h"
+#include "shift/turno.h"
 
 #include <QDir>
 #include <QPushButton>
@@ -26,6 +28,7 @@ private slots:
     void gridYTotales();
     void turnoSinTickets();
     void corteListado();
+    void imprimirUsaLaUltimaCuenta();
     void corteDeCierre_data();
     void corteDeCierre();
     void cerrarTurno();
@@ -38,6 +41,7 @@ private:
     ListGrid *grid(frmFrontVenta *f) { return f->findChild<ListGrid *>("lsGridTurnos"); }
     QStringList filasGrid(frmFrontVenta *f);
     MDIPrincipal *m_w = nullptr;
+    Programa *m_p = nullptr;
     QTemporaryDir m_impresiones;
 };
 
@@ -66,11 +70,12 @@ void TstFrente::init()
 {
     Prueba::limpiaTablas();
     QVERIFY(QTest::qWaitForWindowActive(m_w = Prueba::abrePrincipal(1200, 800)));
-    gUsuario = "ana";
-    gEsAdmin = true;
-    gTurno = 7;
-    gSucursal = "Centro";
-    gLeyendaTienda = "Abarrotes";
+    m_p = Prueba::abrePrograma(m_w);
+    Sesion &s = m_p->sesion();
+    s.ponUsuario("ana", "ADMI");
+    s.ponTurno(7);
+    s.ponSucursal("Centro", "Calle 1");
+    s.leyendaTienda = "Abarrotes";
     Prueba::ejecuta("insert into turnos (id_turno, abierto, fechainicio) values (7, '1', '2026-12-13 08:00:00')");
     QDir(m_impresiones.path()).removeRecursively();
     QDir().mkpath(m_impresiones.path());
@@ -82,12 +87,7 @@ void TstFrente::cleanup()
     m_w = nullptr;
 }
 
-frmFrontVenta *TstFrente::abre()
-{
-    auto *f = new frmFrontVenta;
-    m_w->abre(f);
-    return f;
-}
+frmFrontVenta *TstFrente::abre() { return m_p->abreFrente(); }
 
 QStringList TstFrente::filasGrid(frmFrontVenta *f)
 {
@@ -123,10 +123,10 @@ void TstFrente::gridYTotales()
         "||----------|",
         "|TOT$|1,353.00|3",
     }));
-    QCOMPARE(gCorteEfectivo.plano(), QStringLiteral("220"));
-    QCOMPARE(gCorteTarjeta.plano(), QStringLiteral("1133"));
-    QCOMPARE(gTicketInicial, 1LL);
-    QCOMPARE(gTicketFinal, 4LL);
+    QCOMPARE(f->corte().efectivo.plano(), QStringLiteral("220"));
+    QCOMPARE(f->corte().tarjeta.plano(), QStringLiteral("1133"));
+    QCOMPARE(f->corte().ticketInicial, 1LL);
+    QCOMPARE(f->corte().ticketFinal, 4LL);
     QCOMPARE(grid(f)->encabezado(2), QStringLiteral("ABONO"));
     // A second refresh gives the same, not twice the rows.
     f->LosTurnos(7);
@@ -136,23 +136,22 @@ void TstFrente::gridYTotales()
 void TstFrente::turnoSinTickets()
 {
     ticket(1, 8, "ARTICULOS:10,EFECTIVO:10");
-    gCorteEfectivo = Dinero::deEntero(5);
-    gTicketFinal = 9;
     auto *f = abre();
+    f->LosTurnos(8);
+    QCOMPARE(grid(f)->filas(), 6);
+    // A shift without tickets empties what an earlier count showed.
     f->LosTurnos(7);
     QCOMPARE(grid(f)->filas(), 0);
-    QCOMPARE(gCorteEfectivo.plano(), QStringLiteral("0"));
-    QCOMPARE(gTicketFinal, 0LL);
+    QCOMPARE(f->corte().efectivo.plano(), QStringLiteral("0"));
+    QCOMPARE(f->corte().ticketFinal, 0LL);
 }
 
 void TstFrente::corteListado()
 {
     ticket(57, 7, "ARTICULOS:120,EFECTIVO:120:PAGO EN EFECTIVO");
     ticket(58, 7, "ARTICULOS:1500,TARJETA:1545:PAGO CON TARJETA COMISION DE: 45");
-    auto *f = abre();
-    f->LosTurnos(7);
     const DatosCorte d{1, QDateTime(QDate(2026, 12, 13), QTime(8, 0)), QDateTime(QDate(2026, 12, 13), QTime(21, 5, 9)), "13/12/26"};
-    const QStringList lineas = DocumentoCorte(*grid(f), d).lineasTexto();
+    const QStringList lineas = DocumentoCorte(Turno(m_p->sesion()).LosTurnos(7), d, m_p->sesion()).lineasTexto();
     const QStringList esperadas = {
         "       Tepozcalo!",
         "  Tu tienda de conveniencia",
@@ -196,6 +195,28 @@ void TstFrente::corteListado()
     QCOMPARE(lineas.last(), QStringLiteral("Abarrotes - Centro"));
 }
 
+void TstFrente::imprimirUsaLaUltimaCuenta()
+{
+    ticket(57, 7, "ARTICULOS:120,EFECTIVO:120:PAGO EN EFECTIVO");
+    auto *f = abre();
+    f->findChild<QPushButton *>("cmdVentaActual")->click();
+    // Sold after the refresh: IMPRIMIR prints what the grid shows, without counting again.
+    ticket(58, 7, "ARTICULOS:10,EFECTIVO:10:PAGO EN EFECTIVO");
+    f->findChild<QPushButton *>("cmdImprimir")->click();
+    const QStringList txt = QDir(m_impresiones.path()).entryList({"corte*.txt"});
+    QCOMPARE(txt.size(), 1);
+    QFile archivo(m_impresiones.path() + "/" + txt[0]);
+    QVERIFY(archivo.open(QIODevice::ReadOnly));
+    const QStringList lineas = QString::fromUtf8(archivo.readAll()).split('\n');
+    QVERIFY(lineas.contains("        57        120.00"));
+    QVERIFY(!lineas.join('\n').contains("        58"));
+    QVERIFY(lineas.contains(" Ticket final : 57"));
+    QVERIFY(lineas.contains("EFE$        120.00"));
+    // Fin Turno is now: the shift is still open.
+    QVERIFY(lineas.contains("Fin Turno: " + QDateTime::currentDateTime().toString("dd-MM-yyyy HH:mm:ss"))
+            || lineas.contains("Fin Turno: " + QDateTime::currentDateTime().addSecs(-1).toString("dd-MM-yyyy HH:mm:ss")));
+}
+
 void TstFrente::corteDeCierre_data()
 {
     QTest::addColumn<QString>("tickets");
@@ -216,10 +237,8 @@ void TstFrente::corteDeCierre()
     QFETCH(QString, final);
     int id = 0;
     for (const QString &t : tickets.split(';', Qt::SkipEmptyParts)) ticket(++id, 7, t);
-    auto *f = abre();
-    f->LosTurnos(7);
     const DatosCorte d{0, QDateTime(QDate(2026, 12, 13), QTime(8, 0)), QDateTime(QDate(2026, 12, 13), QTime(22, 0)), "13/12/26"};
-    const QStringList lineas = DocumentoCorte(*grid(f), d).lineasTexto();
+    const QStringList lineas = DocumentoCorte(Turno(m_p->sesion()).LosTurnos(7), d, m_p->sesion()).lineasTexto();
     const int i = lineas.indexOf("Fin Turno: 13-12-2026 22:00:00");
     QVERIFY(i > 0);
     QCOMPARE(lineas.mid(i + 1, 12), QStringList({
@@ -241,7 +260,7 @@ void TstFrente::cerrarTurno()
     QCOMPARE(Prueba::filas("select abierto, responsable, fechacierre is not null from turnos"), QStringList{"0|ana|1"});
     const QDateTime cierre = QDateTime::fromString(Prueba::valor("select fechacierre from turnos"), "yyyy-MM-dd HH:mm:ss");
     QVERIFY(qAbs(cierre.secsTo(QDateTime::currentDateTime())) < 60);
-    QCOMPARE(gTurno, 0LL);
+    QCOMPARE(m_p->sesion().turno(), 0LL);
     QTRY_VERIFY(!vivo);
     QVERIFY(m_w->findChild<frmSalir *>());
     // The closing cut was printed with the just-stored closing time.
@@ -258,7 +277,7 @@ void TstFrente::cerrarTurno()
 
 void TstFrente::cerrarSinTurnoNoHaceNada()
 {
-    gTurno = 0;
+    m_p->sesion().ponTurno(0);
     auto *f = abre();
     QPointer<frmFrontVenta> vivo(f);
     f->BotonCerrarTurno();
@@ -269,7 +288,7 @@ void TstFrente::cerrarSinTurnoNoHaceNada()
 
 void TstFrente::gerenciaSoloAdministrador()
 {
-    gEsAdmin = false;
+    m_p->sesion().ponUsuario("ana", "CAJA");
     Prueba::Mensajero msj;
     auto *f = abre();
     f->Gerencia();

@@ -1,7 +1,7 @@
 #include "soporte.h"
 
-#include "foundation/globales.h"
 #include "foundation/listgrid.h"
+#include "foundation/sesion.h"
 
 #include <QHeaderView>
 #include <QLineEdit>
@@ -106,7 +106,7 @@ void TstListGrid::cargaCatalogo()
     Prueba::ejecuta("insert into articulos (id_articulo, codigo, articulo, preciopublico, seccion) values "
                     "(0, '750', 'Sabritas', '15.5', 1), (0, '751', 'Recarga 50', '50', 2), "
                     "(0, '752', 'Agua', '9.9', NULL), (0, '753', 'Chicle', '1.25', 9)");
-    Recordset rs = gConexion.Execute(Catalogo);
+    Recordset rs = Prueba::bd().Execute(Catalogo);
     ListGrid g;
     CargaListView(&g, rs);
     QCOMPARE(encabezados(g), QStringList({"id_articulo", "Articulo", "Precio", "Seccion"}));
@@ -126,7 +126,7 @@ void TstListGrid::nulosEnMedioDeLaFila()
 {
     Prueba::ejecuta("insert into articulos (id_articulo, codigo, articulo, preciopublico, seccion, existencia) values "
                     "(0, NULL, 'Pan', '3', NULL, '4.5'), (0, '77', NULL, '8', '2', '1')");
-    Recordset rs = gConexion.Execute("select id_articulo, codigo, articulo, seccion, existencia from articulos order by id_articulo");
+    Recordset rs = Prueba::bd().Execute("select id_articulo, codigo, articulo, seccion, existencia from articulos order by id_articulo");
     ListGrid g;
     CargaListView(&g, rs);
     QCOMPARE(g.columnas(), 5);
@@ -139,7 +139,7 @@ void TstListGrid::recargaReemplazaColumnasYFilas()
     Prueba::ejecuta("insert into seccionarticulos (seccionarticulos) values ('A'), ('B'), ('C')");
     Prueba::ejecuta("insert into almacenes (almacen, eliminado) values ('Bodega', 1)");
     ListGrid g;
-    Recordset rs1 = gConexion.Execute("select * from seccionarticulos order by id_seccionarticulos");
+    Recordset rs1 = Prueba::bd().Execute("select * from seccionarticulos order by id_seccionarticulos");
     CargaListView(&g, rs1);
     QCOMPARE(g.columnas(), 2);
     QCOMPARE(g.filas(), 3);
@@ -148,7 +148,7 @@ void TstListGrid::recargaReemplazaColumnasYFilas()
     g.ponAnchoColumnaTwips(1, 6000);
     g.alineaColumnaDerecha(1);
 
-    Recordset rs2 = gConexion.Execute("select almacen, eliminado, id_almacen from almacenes");
+    Recordset rs2 = Prueba::bd().Execute("select almacen, eliminado, id_almacen from almacenes");
     CargaListView(&g, rs2);
     QCOMPARE(encabezados(g), QStringList({"almacen", "eliminado", "id_almacen"}));
     QCOMPARE(g.filas(), 1);
@@ -163,7 +163,7 @@ void TstListGrid::recargaReemplazaColumnasYFilas()
 void TstListGrid::encabezadosConAlias()
 {
     Prueba::ejecuta("insert into ticket (fechaAfecta, id_turno, id_usuario) values ('2026-12-01', '3', 'ana')");
-    Recordset rs = gConexion.Execute("select ticket.ID_TICKET AS TICKET, id_usuario as Cajero, fechaAfecta AS fecha_AFECTA, "
+    Recordset rs = Prueba::bd().Execute("select ticket.ID_TICKET AS TICKET, id_usuario as Cajero, fechaAfecta AS fecha_AFECTA, "
                                      "id_turno from ticket");
     ListGrid g;
     CargaListView(&g, rs);
@@ -193,7 +193,7 @@ void TstListGrid::textoDeValores()
     QFETCH(QString, textoFecha);
     Prueba::ejecuta(QStringLiteral("insert into ticket_detalle (id_ticket, cuenta, cargo, fecha) values (7, 'ARTICULOS', '%1', '%2')")
                         .arg(cargo, fecha));
-    Recordset rs = gConexion.Execute("select cargo as CARGO, fecha as FECHA, id_ticket from ticket_detalle");
+    Recordset rs = Prueba::bd().Execute("select cargo as CARGO, fecha as FECHA, id_ticket from ticket_detalle");
     ListGrid g;
     CargaListView(&g, rs);
     QCOMPARE(fila(g, 0), QStringList({textoCargo, textoFecha, "7"}));
@@ -203,7 +203,7 @@ void TstListGrid::sinFilasSoloEncabezados()
 {
     ListGrid g;
     llenaGrid(g, 5);
-    Recordset rs = gConexion.Execute(Catalogo);
+    Recordset rs = Prueba::bd().Execute(Catalogo);
     CargaListView(&g, rs);
     QCOMPARE(encabezados(g), QStringList({"id_articulo", "Articulo", "Precio", "Seccion"}));
     QCOMPARE(g.filas(), 0);
@@ -218,7 +218,7 @@ void TstListGrid::cargaQuitaLaSeleccion()
     llenaGrid(g, 4);
     g.ponFilaSeleccionada(3);
     QSignalSpy cambios(&g, &ListGrid::seleccionCambiada);
-    Recordset rs = gConexion.Execute("select * from seccionarticulos");
+    Recordset rs = Prueba::bd().Execute("select * from seccionarticulos");
     CargaListView(&g, rs);
     QCOMPARE(g.filaSeleccionada(), -1);
     QCOMPARE(cambios.size(), 1);
@@ -488,7 +488,7 @@ void TstListGrid::ajustarTodasLasColumnas()
 {
     Prueba::ejecuta("insert into ticket_detalle (id_ticket, cuenta, concepto, cargo) values "
                     "(12, 'ARTICULOS', 'Venta de mostrador con nombre largo', '1234.5')");
-    Recordset rs = gConexion.Execute("select fecha AS FECHA, id_ticket as TICKET, cargo as ABONO, concepto as CONCEPTO "
+    Recordset rs = Prueba::bd().Execute("select fecha AS FECHA, id_ticket as TICKET, cargo as ABONO, concepto as CONCEPTO "
                                      "from ticket_detalle");
     ListGrid g;
     CargaListView(&g, rs);
@@ -611,20 +611,22 @@ void TstListGrid::teclas()
 
 void TstListGrid::bitacoraUnaFila()
 {
-    gUsuario = QStringLiteral("O'Hara");
+    Sesion s(Prueba::bd());
+    s.ponUsuario(QStringLiteral("O'Hara"), QStringLiteral("CAJA"));
     const QString texto = QStringLiteral("El usuario intento Modificar Precio del Articulo 'caro' \\ \"x\"");
-    GuardaBitacora(texto);
+    s.GuardaBitacora(texto);
     QCOMPARE(Prueba::filas("select UserId, movimiento from bitacora"), QStringList({"O'Hara|" + texto}));
     QCOMPARE(Prueba::valor("select count(*) from bitacora where fecha >= now() - interval 1 minute"), QStringLiteral("1"));
 }
 
 void TstListGrid::bitacoraFallaSinAtrapar()
 {
-    gUsuario = QStringLiteral("ana");
+    Sesion s(Prueba::bd());
+    s.ponUsuario(QStringLiteral("ana"), QStringLiteral("CAJA"));
     // Longer than the column: the strict session refuses it and the caller sees the error.
     bool fallo = false;
     try {
-        GuardaBitacora(QString(300, u'x'));
+        s.GuardaBitacora(QString(300, u'x'));
     } catch (const ErrorBD &e) {
         fallo = true;
         QCOMPARE(e.numero, 1406);

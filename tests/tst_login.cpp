@@ -1,15 +1,14 @@
 #include "soporte.h"
 
+#include "app/programa.h"
 #include "foundation/contrasenas.h"
 #include "foundation/fin.h"
-#include "foundation/globales.h"
 #include "foundation/listgrid.h"
 #include "foundation/mdiprincipal.h"
+#include "foundation/sesion.h"
 #include "shift/frmfrontventa.h"
 #include "shift/frmlogin.h"
 #include "shift/frmsalir.h"
-#include "shift/pantallas.h"
-#include "shift/sesion.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -48,7 +47,9 @@ private:
     frmLogin *abreLogin();
     void teclea(frmLogin *f, const QString &usuario, const QString &password);
     template <typename T> T *pantalla() { return m_w->findChild<T *>(); }
+    Sesion &sesion() { return m_p->sesion(); }
     MDIPrincipal *m_w = nullptr;
+    Programa *m_p = nullptr;
 };
 
 static void usuario(const QString &nombre, const QString &guardada, const QString &nivel = "CAJA",
@@ -64,16 +65,15 @@ void TstLogin::initTestCase()
 {
     const QString e = Prueba::preparaBase();
     QVERIFY2(e.isEmpty(), qPrintable(e));
-    ConectaPantallas();
 }
 
 void TstLogin::init()
 {
     Prueba::limpiaTablas();
-    Sesion::marcaSalida();
     QVERIFY(QTest::qWaitForWindowActive(m_w = Prueba::abrePrincipal(1200, 800)));
-    gSucursal = "Centro";
-    gLeyendaTienda = "Abarrotes";
+    m_p = Prueba::abrePrograma(m_w);
+    sesion().ponSucursal("Centro", "Calle 1");
+    sesion().leyendaTienda = "Abarrotes";
 }
 
 void TstLogin::cleanup()
@@ -82,11 +82,7 @@ void TstLogin::cleanup()
     m_w = nullptr;
 }
 
-frmLogin *TstLogin::abreLogin()
-{
-    MDIPrincipal::abreLogin()();
-    return pantalla<frmLogin>();
-}
+frmLogin *TstLogin::abreLogin() { return m_p->abreLogin(); }
 
 void TstLogin::teclea(frmLogin *f, const QString &usuario, const QString &password)
 {
@@ -111,7 +107,7 @@ void TstLogin::sinTurnoAbierto()
     QCOMPARE(msj.vistos[1].icono, QMessageBox::Information);
     QCOMPARE(Prueba::filas("select id_turno, abierto from turnos where abierto = 1"), QStringList{"2|1"});
     QCOMPARE(f->findChild<QLabel *>("lblTurno")->text(), QStringLiteral("2"));
-    QCOMPARE(gTurno, 2LL);
+    QCOMPARE(sesion().turno(), 2LL);
 }
 
 void TstLogin::turnosAbiertos_data()
@@ -178,8 +174,8 @@ void TstLogin::acceso()
         QVERIFY(fin.codigos.isEmpty());
         QTRY_VERIFY(!vivo);
         QVERIFY(pantalla<frmFrontVenta>());
-        QCOMPARE(gUsuario, nombre);
-        QCOMPARE(gTurno, 1LL);
+        QCOMPARE(sesion().usuario(), nombre);
+        QCOMPARE(sesion().turno(), 1LL);
         const QString guardada = Prueba::valor("select userpassword from huser where enSistema = 1 and borrado = 0");
         QVERIFY2(Contrasenas::esHash(guardada), qPrintable(guardada));
         QCOMPARE(Contrasenas::verifica(guardada, password), Contrasenas::Resultado::Coincide);
@@ -237,8 +233,8 @@ void TstLogin::barraDeEstado()
     QVERIFY(barra->isHidden());
     Prueba::Mensajero msj;
     teclea(abreLogin(), "ana", "x");
-    QCOMPARE(gEsAdmin, admin);
-    QCOMPARE(gNivel, nivel);
+    QCOMPARE(sesion().esAdmin(), admin);
+    QCOMPARE(sesion().nivel(), nivel);
     QVERIFY(barra->isVisible());
     auto panel = [&](int n) { return barra->findChild<QLabel *>(QStringLiteral("Panel%1").arg(n))->text(); };
     QCOMPARE(panel(1), QStringLiteral(" Sistema Quelvo 1.4.1 "));
@@ -332,8 +328,8 @@ void TstLogin::cambiarUsuario()
     QVERIFY(f);
     QCOMPARE(Prueba::valor("select enSistema from huser where username = 'ana'"), QStringLiteral("0"));
     teclea(f, "beto", "y");
-    QCOMPARE(gUsuario, QStringLiteral("beto"));
-    QCOMPARE(gTurno, 1LL);
+    QCOMPARE(sesion().usuario(), QStringLiteral("beto"));
+    QCOMPARE(sesion().turno(), 1LL);
     QCOMPARE(Prueba::valor("select count(*) from turnos"), QStringLiteral("1"));
     QCOMPARE(m_w->StatusBar1()->findChild<QLabel *>("Panel5")->text(), QStringLiteral("Usuario: beto"));
     QVERIFY(msj.vistos.isEmpty());
@@ -346,7 +342,7 @@ void TstLogin::cambioTrasCerrarTurno()
     Prueba::Mensajero msj;
     teclea(abreLogin(), "ana", "x");
     pantalla<frmFrontVenta>()->findChild<QPushButton *>("Command4")->click();
-    QCOMPARE(gTurno, 0LL);
+    QCOMPARE(sesion().turno(), 0LL);
     auto *s = pantalla<frmSalir>();
     QVERIFY(s);
     s->findChild<QRadioButton *>("Option1_0")->click();
@@ -354,13 +350,13 @@ void TstLogin::cambioTrasCerrarTurno()
     s->findChild<QPushButton *>("OKButton")->click();
     QCOMPARE(msj.textos(), QStringList({"No hay turno abierto", "Turno abierto"}));
     QCOMPARE(Prueba::filas("select id_turno, abierto from turnos order by id_turno"), QStringList({"1|0", "2|1"}));
-    QCOMPARE(gTurno, 2LL);
+    QCOMPARE(sesion().turno(), 2LL);
 }
 
 void TstLogin::salirSinElegirNoSeCierra()
 {
-    auto *s = new frmSalir;
-    QMdiSubWindow *sub = m_w->abre(s, true, false);
+    frmSalir *s = m_p->abreSalir();
+    auto *sub = qobject_cast<QMdiSubWindow *>(s->parentWidget());
     QVERIFY(!(sub->windowFlags() & Qt::WindowCloseButtonHint));
     QVERIFY(!sub->close());
     QVERIFY(pantalla<frmSalir>());

@@ -1,17 +1,17 @@
 #include "soporte.h"
 
+#include "app/programa.h"
 #include "foundation/config.h"
 #include "foundation/fin.h"
-#include "foundation/globales.h"
+#include "foundation/impresion.h"
 #include "foundation/listgrid.h"
 #include "foundation/mdiprincipal.h"
+#include "foundation/sesion.h"
 #include "sales/frmventas.h"
 #include "sales/pago.h"
-#include "sales/ticket.h"
-#include "foundation/impresion.h"
+#include "sales/venta.h"
 #include "shift/cortecaja.h"
 #include "shift/frmfrontventa.h"
-#include "shift/pantallas.h"
 
 #include <QDir>
 #include <QLabel>
@@ -46,13 +46,21 @@ private:
     frmVentas *ventaDeRecarga();
     QStringList recibos() const;
     QStringList lineasDe(const QString &archivo) const;
+    // A form on screen; a closed one lingers until its deferred deletion.
     template <typename T> T *pantalla(const char *nombre = nullptr)
     {
         for (T *w : m_w->findChildren<T *>())
-            if (!nombre || w->objectName() == QLatin1String(nombre)) return w;
+            if (w->isVisible() && (!nombre || w->objectName() == QLatin1String(nombre))) return w;
         return nullptr;
     }
+    // The sales screen on the next ticket, once the finished one has closed.
+    frmVentas *siguiente(const frmVentas *terminada) const
+    {
+        const QList<frmVentas *> v = m_p->ventas();
+        return v.size() == 1 && v[0] != terminada ? v[0] : nullptr;
+    }
     MDIPrincipal *m_w = nullptr;
+    Programa *m_p = nullptr;
     QTemporaryDir m_impresiones;
 };
 
@@ -61,7 +69,6 @@ void TstPago::initTestCase()
     const QString e = Prueba::preparaBase();
     QVERIFY2(e.isEmpty(), qPrintable(e));
     config().carpetaImpresion = m_impresiones.path();
-    ConectaPantallas();
 }
 
 void TstPago::init()
@@ -73,25 +80,26 @@ void TstPago::init()
                     "(1, '750', 'COCA COLA 600 ML', 15, 1, 50), (2, '751', 'GANSITO MARINELA', 12.5, 1, 50),"
                     "(3, '752', 'CAFE', 87.5, 1, 50), (4, '753', 'PAN', 101, 1, 50), (5, '754', 'QUESO', 250.5, 1, 50),"
                     "(6, '755', 'JAMON', 100, 1, 50), (7, 'T50', 'TIEMPO AIRE TELCEL $50', 50, 6, 9999)");
-    gUsuario = "ana";
-    gTurno = 1;
-    gEsAdmin = true;
-    gSucursal = "Centro";
     QDir(m_impresiones.path()).removeRecursively();
     QDir().mkpath(m_impresiones.path());
     QVERIFY(QTest::qWaitForWindowActive(m_w = Prueba::abrePrincipal(1280, 900)));
+    m_p = Prueba::abrePrograma(m_w);
+    m_p->sesion().ponUsuario("ana", "ADMI");
+    m_p->sesion().ponTurno(1);
+    m_p->sesion().ponSucursal("Centro", "Av. Revolución 12");
 }
 
 void TstPago::cleanup()
 {
+    Prueba::bd().Execute("SET SESSION innodb_lock_wait_timeout = DEFAULT");
     delete m_w;
     m_w = nullptr;
+    m_p = nullptr;
 }
 
 frmVentas *TstPago::venta(const QStringList &codigos)
 {
-    gTicket = 0;
-    frmVentas *v = frmVentas::abreVenta();
+    frmVentas *v = m_p->abreVentas();
     for (const QString &c : codigos) v->ChecaCodigoArticulo(c);
     v->Pagar();
     return v;
@@ -100,8 +108,7 @@ frmVentas *TstPago::venta(const QStringList &codigos)
 // A TELCEL top-up picked from the article list, saved and waiting for payment.
 frmVentas *TstPago::ventaDeRecarga()
 {
-    gTicket = 0;
-    frmVentas *v = frmVentas::abreVenta();
+    frmVentas *v = m_p->abreVentas();
     v->findChild<QLineEdit *>("txtBuscaArticulo")->setText("TIEMPO AIRE");
     if (v->lsGridArticulos()->filas() != 1) return v;
     v->lsGridArticulos()->ponFilaSeleccionada(0);
@@ -177,11 +184,11 @@ void TstPago::ventaEnEfectivo()
     }));
     // The next ticket is on screen.
     QTRY_VERIFY(!vieja);
-    frmVentas *nueva = frmVentas::instancia();
+    frmVentas *nueva = siguiente(v);
     QVERIFY(nueva);
     QVERIFY(nueva->isEnabled());
     QCOMPARE(nueva->lsGridDetalle()->filas(), 0);
-    QCOMPARE(gTicket, ticket.toLongLong() + 1);
+    QCOMPARE(nueva->venta().numero(), ticket.toLongLong() + 1);
 }
 
 void TstPago::cambio_data()
@@ -297,12 +304,10 @@ void TstPago::pagoQueFallaSeRevierte()
     frmVentas *v = venta({"752"});
     const QString ticket = Prueba::valor("select max(id_ticket) from ticket");
     // Another till holds the ticket row: the payment waits, then gives up.
-    const Config &c = config();
-    Conexion otra;
-    otra.OpenConnection(c.host, c.usuario, c.password, c.baseDatos, c.puerto, c.socket);
-    otra.Execute("START TRANSACTION");
-    otra.Execute("select * from ticket where id_ticket = " + ticket + " for update");
-    gConexion.Execute("SET SESSION innodb_lock_wait_timeout = 1");
+    std::unique_ptr<Conexion> otra = Prueba::otraConexion();
+    otra->Execute("START TRANSACTION");
+    otra->Execute("select * from ticket where id_ticket = " + ticket + " for update");
+    m_p->sesion().conexion().Execute("SET SESSION innodb_lock_wait_timeout = 1");
     paga("EFECTIVO");
     auto *efectivo = pantalla<frmPagoEfectivo>();
     QTest::keyClicks(efectivo->findChild<QLineEdit *>("txtEfectivo"), "100");
@@ -310,11 +315,12 @@ void TstPago::pagoQueFallaSeRevierte()
     QCOMPARE(msj.vistos.size(), 1);
     QCOMPARE(msj.vistos[0].titulo, QStringLiteral("Pago no registrado"));
     QCOMPARE(msj.vistos[0].icono, QMessageBox::Critical);
-    otra.Execute("ROLLBACK");
+    otra->Execute("ROLLBACK");
     QCOMPARE(Prueba::valor("select count(*) from ticket_detalle where cuenta = 'EFECTIVO'"), QStringLiteral("0"));
     QCOMPARE(Prueba::valor("select pagada from ticket"), QStringLiteral("0"));
     QVERIFY(recibos().isEmpty());
-    QCOMPARE(frmVentas::instancia(), v);
+    QCOMPARE(m_p->ventas(), QList<frmVentas *>{v});
+    QCOMPARE(v->venta().estado(), Venta::Estado::Guardada);
     QVERIFY(v->isEnabled());
     // Once the other till lets go, paying again works.
     msj.vistos.clear();
@@ -323,7 +329,6 @@ void TstPago::pagoQueFallaSeRevierte()
     efectivo = pantalla<frmPagoEfectivo>();
     QTest::keyClicks(efectivo->findChild<QLineEdit *>("txtEfectivo"), "100");
     efectivo->findChild<QToolButton *>("Image2")->click();
-    gConexion.Execute("SET SESSION innodb_lock_wait_timeout = DEFAULT");
     QCOMPARE(msj.textos(), QStringList{"Se registro el pago"});
     QCOMPARE(Prueba::valor("select pagada from ticket"), QStringLiteral("1"));
     QCOMPARE(recibos().size(), 1);
@@ -333,7 +338,7 @@ void TstPago::recargaPideTelefono()
 {
     Prueba::Mensajero msj;
     frmVentas *v = ventaDeRecarga();
-    QCOMPARE(gRecargaTelcel, 1);
+    QVERIFY(v->venta().recargaTelcel());
     paga("EFECTIVO");
     auto *efectivo = pantalla<frmPagoEfectivo>();
     QTest::keyClicks(efectivo->findChild<QLineEdit *>("txtEfectivo"), "50");
@@ -353,9 +358,10 @@ void TstPago::recargaPideTelefono()
     QVERIFY(a.contains(" Telefono:    1234567890"));
     // Two identical receipts, apart from the moment printed on them.
     QCOMPARE(a.mid(6), b.mid(6));
+    QVERIFY(a.contains("Ticket # " + Prueba::valor("select id_ticket from ticket")));
     QTRY_VERIFY(!pantalla<frmNumeroRecarga>());
-    QTRY_VERIFY(frmVentas::instancia() && frmVentas::instancia() != v);
-    QCOMPARE(frmVentas::instancia()->lsGridDetalle()->filas(), 0);
+    QTRY_VERIFY(siguiente(v));
+    QCOMPARE(siguiente(v)->lsGridDetalle()->filas(), 0);
 }
 
 void TstPago::recargaConTarjetaImprimeDeInmediato()
@@ -382,20 +388,21 @@ void TstPago::recargaSinTelefonoImprimeUnaVez()
     telefono->parentWidget()->close();
     QCOMPARE(recibos().size(), 1);
     QVERIFY(!lineasDe(recibos()[0]).join('\n').contains("Telefono"));
-    QTRY_VERIFY(frmVentas::instancia() && frmVentas::instancia() != v);
+    QTRY_VERIFY(siguiente(v));
 }
 
 void TstPago::frenteMuestraLasVentas()
 {
     Prueba::Mensajero msj;
-    auto *frente = new frmFrontVenta;
-    m_w->abre(frente);
-    venta({"752"});
+    frmFrontVenta *frente = m_p->abreFrente();
+    frmVentas *v = venta({"752"});
     paga("EFECTIVO");
     pantalla<frmPagoEfectivo>()->findChild<QLineEdit *>("txtEfectivo")->setText("100");
     pantalla<frmPagoEfectivo>()->findChild<QToolButton *>("Image2")->click();
-    frmVentas::instancia()->ChecaCodigoArticulo("753");
-    frmVentas::instancia()->Pagar();
+    frmVentas *otra = siguiente(v);
+    QVERIFY(otra);
+    otra->ChecaCodigoArticulo("753");
+    otra->Pagar();
     paga("TARJETA");
     pantalla<frmPagoTarjetas>()->findChild<QToolButton *>("Image2")->click();
     frente->findChild<QPushButton *>("cmdVentaActual")->click();
@@ -408,11 +415,11 @@ void TstPago::frenteMuestraLasVentas()
     QCOMPARE(g->texto(3, 2), QStringLiteral("87.50"));
     QCOMPARE(g->texto(4, 2), QStringLiteral("105.00"));
     QCOMPARE(g->texto(6, 2), QStringLiteral("192.50"));
-    QCOMPARE(gCorteEfectivo.plano(), QStringLiteral("87.5"));
-    QCOMPARE(gCorteTarjeta.plano(), QStringLiteral("105"));
+    QCOMPARE(frente->corte().efectivo.plano(), QStringLiteral("87.5"));
+    QCOMPARE(frente->corte().tarjeta.plano(), QStringLiteral("105"));
     // The closing cut of the shift carries both sales.
     const DatosCorte d{0, QDateTime(QDate(2026, 12, 13), QTime(8, 0)), QDateTime(QDate(2026, 12, 13), QTime(20, 0)), "13/12/26"};
-    const QStringList corte = DocumentoCorte(*g, d).lineasTexto();
+    const QStringList corte = DocumentoCorte(frente->corte(), d, m_p->sesion()).lineasTexto();
     const int i = corte.indexOf(" Total EFECTIVO : $87.50");
     QVERIFY(i > 0);
     QCOMPARE(corte.mid(i, 10), QStringList({" Total EFECTIVO : $87.50", " Total TARJETA : $105.00", " Total INGRESO : $192.50", "",

@@ -1,20 +1,26 @@
 #include "soporte.h"
+#include "ventas_prueba.h"
 
 #include "foundation/cantidadenletra.h"
 #include "foundation/config.h"
-#include "foundation/globales.h"
+#include "foundation/fin.h"
 #include "foundation/impresion.h"
-#include "foundation/listgrid.h"
-#include "foundation/mdiprincipal.h"
+#include "foundation/sesion.h"
 #include "sales/recibo.h"
+#include "sales/venta.h"
 
 #include <QTest>
+#include <memory>
 
-// The customer's receipt, line by line.
+using namespace PruebaVentas;
+
+// The customer's receipt, line by line, from a real sale saved and paid.
 class TstRecibo : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
+    void init();
+    void cleanup();
     void ventaEnEfectivo();
     void ventaConTarjeta();
     void importeEnLetraLargo();
@@ -24,15 +30,21 @@ private slots:
     void cifrasGrandesNoSeTapan();
 
 private:
-    static void lista(ListGrid &g, const QList<QStringList> &filas);
+    // A new ticket with one line per "name|id|price|quantity", saved.
+    std::unique_ptr<Venta> guardada(const QStringList &lineas);
+    static void pagaEfectivo(Venta &v, const char *recibido);
+    static QStringList recibo(const Venta &v, const QString &mensaje = {})
+    {
+        return DocumentoRecibo(v, mensaje).lineasTexto();
+    }
+    static Dinero d(const QString &t) { return *Dinero::estricto(t); }
+    std::unique_ptr<Sesion> m_sesion;
 };
 
 void TstRecibo::initTestCase()
 {
-    fijaLocalMexico();
-    gSucursal = "Centro";
-    gDomicilio = "Av. Revolución 12";
-    gUsuario = "ana";
+    const QString e = Prueba::preparaBase();
+    QVERIFY2(e.isEmpty(), qPrintable(e));
     Config &c = config();
     c.propietario = "Juana Pérez";
     c.rfc = "PEJJ800101AB1";
@@ -42,34 +54,49 @@ void TstRecibo::initTestCase()
     c.redSocial = "@tepozcalo";
 }
 
-void TstRecibo::lista(ListGrid &g, const QList<QStringList> &filas)
+void TstRecibo::init()
 {
-    for (const char *h : {"Articulo", "id_articulo", "Precio", "Cant", "Importe", "id_orden", "existencia"})
-        g.agregaColumna(QString::fromLatin1(h));
-    for (const QStringList &f : filas) g.agregaFila(f);
+    Prueba::limpiaTablas();
+    m_sesion = std::make_unique<Sesion>(Prueba::bd());
+    sesion(*m_sesion);
 }
 
-static DatosRecibo datos(const QString &total, const QString &forma, const QString &efectivo, const QString &tarjeta,
-                         const QString &recibido, const QString &cambio)
+void TstRecibo::cleanup() { m_sesion.reset(); }
+
+std::unique_ptr<Venta> TstRecibo::guardada(const QStringList &lineas)
 {
-    DatosRecibo d;
-    d.ticket = 57;
-    const Dinero t = Dinero::inicial(QString(total).remove(',').remove('$'));
-    d.total = t.formatoPesos();
-    d.enLetra = CantidadEnLetra(t);
-    d.formaPago = forma;
-    d.pagoEfectivo = Dinero::inicial(efectivo);
-    d.pagoTarjeta = Dinero::inicial(tarjeta);
-    d.recibido = Dinero::inicial(recibido);
-    d.cambio = Dinero::inicial(cambio);
-    return d;
+    auto v = std::make_unique<Venta>(*m_sesion);
+    v->AbreTicket();
+    for (const QString &l : lineas) {
+        const QStringList c = l.split('|');
+        v->AgregaArticuloTicket(c[0], c[1].toLongLong(), d(c[2]), d("10"));
+        v->CambiaCantidad(int(v->lineas().size()) - 1, d(c[3]));
+    }
+    [&] { QCOMPARE(v->GuardaTicket(), Venta::Resultado::Hecho); }();
+    return v;
+}
+
+void TstRecibo::pagaEfectivo(Venta &v, const char *recibido)
+{
+    v.ponRecibido(d(QString::fromLatin1(recibido)));
+    QCOMPARE(v.RegistraPagoEfectivo(), Venta::Resultado::Hecho);
 }
 
 void TstRecibo::ventaEnEfectivo()
 {
-    ListGrid g;
-    lista(g, {{"COCA COLA 600 ML", "1", "15", "2", "30", "0", "48"}, {"GANSITO MARINELA", "10", "12.5", "1", "12.5", "0", "24"}});
-    const QStringList lineas = DocumentoRecibo(g, "", datos("42.5", "EFECTIVO", "42.5", "0", "50", "7.5")).lineasTexto();
+    Prueba::ejecuta("insert into ticket (id_ticket, fechaAfecta, id_turno, id_usuario) values (56, '2026-12-12', 7, 'x')");
+    auto v = std::make_unique<Venta>(*m_sesion);
+    v->AbreTicket();
+    QCOMPARE(v->numero(), 57LL);
+    v->AgregaArticuloTicket("COCA COLA 600 ML", 1, d("15"), d("48"));
+    v->CambiaCantidad(0, d("2"));
+    v->AgregaArticuloTicket("GANSITO MARINELA", 10, d("12.5"), d("24"));
+    // Another till takes the predicted number, and another cashier logs in here before the receipt.
+    Prueba::otraConexion()->Execute("insert into ticket (fechaAfecta, id_turno, id_usuario) values ('2026-12-13', 7, 'beto')");
+    QCOMPARE(v->GuardaTicket(), Venta::Resultado::Hecho);
+    pagaEfectivo(*v, "50");
+    m_sesion->ponUsuario("beto", "CAJA");
+    const QStringList lineas = recibo(*v);
     const QString igual(50, '=');
     QCOMPARE(lineas[0], QStringLiteral("  Tepozcalo! - Centro"));
     QCOMPARE(lineas[1], QStringLiteral("  Tu tienda de conveniencia"));
@@ -78,7 +105,7 @@ void TstRecibo::ventaEnEfectivo()
     QVERIFY(lineas[4].contains(" = "));
     QCOMPARE(lineas.mid(5), QStringList({
         "",
-        "Ticket # 57",
+        "Ticket # 58",
         igual,
         "Cant Articulo         Precio Importe",
         igual,
@@ -109,38 +136,39 @@ void TstRecibo::ventaEnEfectivo()
 
 void TstRecibo::ventaConTarjeta()
 {
-    ListGrid g;
-    lista(g, {{"PAN BLANCO BIMBO GRANDE", "14", "101", "1", "101", "0", "12"}});
-    const QStringList lineas = DocumentoRecibo(g, "", datos("101", "TARJETA", "0", "105", "105", "0")).lineasTexto();
+    auto v = guardada({"PAN BLANCO BIMBO GRANDE|14|101|1"});
+    v->PreparaPagoTarjeta();
+    QCOMPARE(v->RegistraPagoTarjeta("TARJETA"), Venta::Resultado::Hecho);
+    const QStringList lineas = recibo(*v);
     const int i = lineas.indexOf(QString(18, ' ') + "Total $ 101.00");
     QVERIFY(i > 0);
+    // The card pays the balance plus the 3 % commission rounded up to a peso.
     QCOMPARE(lineas.mid(i + 1, 5), QStringList({"", "           Pago con TARJETA $105", "", "            Recibimos: $105",
                                                 "       Su CAMBIO $0"}));
-    // The name is cut to 21 characters.
     // The name is cut to 21 characters; figures that would touch it or each other move one blank away.
     QVERIFY2(lineas.contains("  1PAN BLANCO BIMBO GRAN 101.00 101.00"), qPrintable(lineas.join('\n')));
 }
 
 void TstRecibo::importeEnLetraLargo()
 {
-    const Dinero total = *Dinero::estricto("17777.77");
-    const QString letra = CantidadEnLetra(total);
+    const QString letra = CantidadEnLetra(d("17777.77"));
     QCOMPARE(letra.size(), 64);
-    ListGrid g;
-    lista(g, {});
-    DatosRecibo d = datos("17777.77", "EFECTIVO", "17777.77", "0", "17800", "22.23");
-    const QStringList lineas = DocumentoRecibo(g, "", d).lineasTexto();
+    auto v = guardada({"PANTALLA|5|17777.77|1"});
+    pagaEfectivo(*v, "17800");
+    const QStringList lineas = recibo(*v);
     const int i = lineas.indexOf(letra.left(50));
     QVERIFY(i > 0);
     QCOMPARE(lineas[i + 1], letra.mid(50));
     QCOMPARE(lineas[i + 1].size(), 14);
+    QVERIFY(lineas.contains("       Su CAMBIO $22.23"));
 }
 
 void TstRecibo::sinLineas()
 {
-    ListGrid g;
-    lista(g, {});
-    const QStringList lineas = DocumentoRecibo(g, "", datos("0", "", "0", "0", "0", "0")).lineasTexto();
+    auto v = guardada({});
+    // Nothing to pay: no payment is recorded and the receipt names none.
+    QCOMPARE(v->RegistraPagoEfectivo(), Venta::Resultado::SinPago);
+    const QStringList lineas = recibo(*v);
     const int i = lineas.indexOf("Cant Articulo         Precio Importe");
     QVERIFY(i > 0);
     QCOMPARE(lineas.mid(i + 1, 6), QStringList({QString(50, '='), QString(50, '='), "                    Total $ 0.00", "",
@@ -149,9 +177,10 @@ void TstRecibo::sinLineas()
 
 void TstRecibo::recargaConTelefono()
 {
-    ListGrid g;
-    lista(g, {{"TIEMPO AIRE TELCEL $50", "28", "50", "1", "50", "0", "9999"}});
-    const QStringList lineas = DocumentoRecibo(g, "1234567890", datos("50", "EFECTIVO", "50", "0", "50", "0")).lineasTexto();
+    auto v = guardada({"TIEMPO AIRE TELCEL $50|28|50|1"});
+    pagaEfectivo(*v, "50");
+    v->ponTelefono("1234567890");
+    const QStringList lineas = recibo(*v, v->telefono());
     const int i = lineas.indexOf(" Telefono:    1234567890");
     QVERIFY(i > 0);
     QCOMPARE(lineas[i - 1], QString(50, '='));
@@ -161,36 +190,37 @@ void TstRecibo::recargaConTelefono()
 
 void TstRecibo::cifrasGrandesNoSeTapan_data()
 {
-    QTest::addColumn<QStringList>("fila");
-    QTest::addColumn<QStringList>("partes"); // must appear whole and in order
-    QTest::newRow("cantidad de 1000") << QStringList{"CHICLE", "3", "1", "1000", "1000", "0", "5000"}
-                                      << QStringList{"1000", "CHICLE", "1.00", "1,000.00"};
-    QTest::newRow("cantidad 1.25") << QStringList{"JAMON", "4", "100", "1.25", "125", "0", "9"}
-                                   << QStringList{"1.25", "JAMON", "100.00", "125.00"};
-    QTest::newRow("precio de 10,000.00") << QStringList{"PANTALLA", "5", "10000", "1", "10000", "0", "1"}
-                                         << QStringList{"1", "PANTALLA", "10,000.00", "10,000.00"};
-    QTest::newRow("importe de 100,000.00") << QStringList{"CAJA", "6", "1000", "100", "100000", "0", "1"}
-                                           << QStringList{"100", "CAJA", "1,000.00", "100,000.00"};
+    QTest::addColumn<QString>("linea");        // name|id|price|quantity
+    QTest::addColumn<QStringList>("partes");   // must appear whole and in order
+    QTest::newRow("cantidad de 1000") << "CHICLE|3|1|1000" << QStringList{"1000", "CHICLE", "1.00", "1,000.00"};
+    QTest::newRow("cantidad 1.25") << "JAMON|4|100|1.25" << QStringList{"1.25", "JAMON", "100.00", "125.00"};
+    QTest::newRow("precio de 10,000.00") << "PANTALLA|5|10000|1" << QStringList{"1", "PANTALLA", "10,000.00", "10,000.00"};
+    QTest::newRow("importe de 100,000.00") << "CAJA|6|1000|100" << QStringList{"100", "CAJA", "1,000.00", "100,000.00"};
 }
 
 void TstRecibo::cifrasGrandesNoSeTapan()
 {
-    QFETCH(QStringList, fila);
+    QFETCH(QString, linea);
     QFETCH(QStringList, partes);
-    ListGrid g;
-    lista(g, {fila});
-    const QStringList lineas = DocumentoRecibo(g, "", datos("1", "EFECTIVO", "1", "0", "1", "0")).lineasTexto();
-    const QString linea = lineas[lineas.indexOf("Cant Articulo         Precio Importe") + 2];
+    auto v = guardada({linea});
+    pagaEfectivo(*v, qPrintable(v->saldo().plano()));
+    const QStringList lineas = recibo(*v);
+    const QString impresa = lineas[lineas.indexOf("Cant Articulo         Precio Importe") + 2];
     int desde = 0;
     for (const QString &p : partes) {
-        const int i = linea.indexOf(p, desde);
-        QVERIFY2(i >= 0, qPrintable(linea + " / " + p));
+        const int i = impresa.indexOf(p, desde);
+        QVERIFY2(i >= 0, qPrintable(impresa + " / " + p));
         desde = i + p.size();
     }
     // Nothing was glued together: every figure stands between blanks (or the line's ends).
-    const QStringList palabras = linea.split(' ', Qt::SkipEmptyParts);
-    for (const QString &p : partes.mid(2)) QVERIFY2(palabras.contains(p), qPrintable(linea));
+    const QStringList palabras = impresa.split(' ', Qt::SkipEmptyParts);
+    for (const QString &p : partes.mid(2)) QVERIFY2(palabras.contains(p), qPrintable(impresa));
 }
 
-QTEST_MAIN(TstRecibo)
+int main(int argc, char **argv)
+{
+    Aplicacion app(argc, argv);
+    TstRecibo t;
+    return QTest::qExec(&t, argc, argv);
+}
 #include "tst_recibo.moc"

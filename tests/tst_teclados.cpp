@@ -1,6 +1,7 @@
 #include "soporte.h"
 #include "ventas_prueba.h"
 
+#include "app/programa.h"
 #include "foundation/contrasenas.h"
 #include "foundation/fin.h"
 #include "foundation/mdiprincipal.h"
@@ -47,6 +48,7 @@ private:
     static void teclea(QWidget *f, const char *caja, const QString &texto);
     static void cierra(QWidget *f) { qobject_cast<QMdiSubWindow *>(f->parentWidget())->close(); }
     MDIPrincipal *m_w = nullptr;
+    Programa *m_p = nullptr;
 };
 
 void TstTeclados::initTestCase()
@@ -58,8 +60,9 @@ void TstTeclados::initTestCase()
 void TstTeclados::init()
 {
     Prueba::limpiaTablas();
-    sesion();
     QVERIFY(QTest::qWaitForWindowActive(m_w = Prueba::abrePrincipal(1400, 900)));
+    m_p = Prueba::abrePrograma(m_w);
+    sesion(m_p->sesion());
     articulo(1, "750100", "COCA 600", "15", "10");
 }
 
@@ -67,11 +70,12 @@ void TstTeclados::cleanup()
 {
     delete m_w;
     m_w = nullptr;
+    m_p = nullptr;
 }
 
 frmVentas *TstTeclados::ventaCon(int lineas, int seleccionada)
 {
-    frmVentas *v = frmVentas::abreVenta();
+    frmVentas *v = m_p->abreVentas();
     for (int i = 0; i < lineas; ++i) escanea(v, "750100");
     if (lineas) clicFila(v->lsGridDetalle(), seleccionada);
     return v;
@@ -120,8 +124,9 @@ void TstTeclados::cantidad()
     QCOMPARE(t->findChild<QGroupBox *>("FrameCheque")->title(), QStringLiteral("Cantidad"));
     QVERIFY(!v->isEnabled());
     for (const char *b : {"cmdBorrar", "cmdCantidad", "cmdPrecio", "cmdCobrar", "Image1"}) QVERIFY2(!boton(v, b)->isEnabled(), b);
-    QCOMPARE(gPrecioLinea.plano(), QStringLiteral("15"));
-    QCOMPARE(gCantidadLinea.plano(), QStringLiteral("0"));
+    // The keypad is for the selected line, which stays as it was until a value is confirmed.
+    QCOMPARE(t->fila(), 1);
+    QCOMPARE(v->venta().lineas()[1].celdas(), QStringList({"COCA 600", "1", "15", "1", "15", "0", "10"}));
     teclea(t, "txtCantidad", tecleado);
     boton(t, "Image2")->click();
     const QStringList otra{"COCA 600|1|15|1|15|0|10"};
@@ -136,7 +141,7 @@ void TstTeclados::cantidad()
         QCOMPARE(msj.vistos[0].icono, QMessageBox::Warning);
         QVERIFY(vivo);
         QVERIFY(!v->isEnabled());
-        QCOMPARE(gCantidadLinea.plano(), QStringLiteral("0"));
+        QCOMPARE(v->venta().lineas()[1].cantidad.plano(), QStringLiteral("1"));
         // Leaving (Esc, as the back picture) without a confirmed value keeps line and total as they were.
         QTest::keyClick(t->findChild<QLineEdit *>(), Qt::Key_Escape);
         QTRY_VERIFY(!vivo);
@@ -144,7 +149,9 @@ void TstTeclados::cantidad()
         QCOMPARE(etiqueta(v, "lblTotal")->text(), QStringLiteral("$ 30.00"));
     }
     QVERIFY(v->isEnabled());
-    QCOMPARE(gSaldo, gTotalVenta);
+    // The label shows the sale's own total, all of it still owed.
+    QCOMPARE(v->venta().total().formatoPesos(), etiqueta(v, "lblTotal")->text());
+    QCOMPARE(v->venta().saldo().plano(), v->venta().total().plano());
 }
 
 void TstTeclados::teclas()
@@ -190,7 +197,7 @@ void TstTeclados::precio()
     QFETCH(QString, precio);
     QFETCH(QString, importe);
     QFETCH(QString, total);
-    gNivel = "ADMIN";
+    m_p->sesion().ponUsuario("ana", "ADMIN");
     Prueba::Mensajero msj;
     frmVentas *v = ventaCon(2, 0);
     // The line to re-price has 2 units.
@@ -207,8 +214,8 @@ void TstTeclados::precio()
     QCOMPARE(etiqueta(t, "Label1")->text(), QStringLiteral("Precio para articulo"));
     QCOMPARE(t->findChild<QGroupBox *>("FrameCheque")->title(), QStringLiteral("Precio"));
     QVERIFY(caja(t, "txtPrecio"));
-    QCOMPARE(gCantidadLinea.plano(), QStringLiteral("2"));
-    QCOMPARE(gPrecioLinea.plano(), QStringLiteral("0"));
+    QCOMPARE(t->fila(), 0);
+    QCOMPARE(v->venta().lineas()[0].celdas(), QStringList({"COCA 600", "1", "15", "2", "30", "0", "10"}));
     QVERIFY(!v->isEnabled());
     teclea(t, "txtPrecio", tecleado);
     boton(t, "Image2")->click();
@@ -231,7 +238,7 @@ void TstTeclados::precio()
 
 void TstTeclados::sinLineaNoAbre()
 {
-    gNivel = "ADMIN";
+    m_p->sesion().ponUsuario("ana", "ADMIN");
     frmVentas *v = ventaCon(2);
     v->lsGridDetalle()->ponFilaSeleccionada(-1);
     for (const char *b : {"cmdCantidad", "cmdPrecio", "cmdBorrar"}) QVERIFY2(!boton(v, b)->isEnabled(), b);
@@ -258,7 +265,7 @@ void TstTeclados::quienAutoriza()
 {
     QFETCH(QString, nivel);
     QFETCH(bool, directo);
-    gNivel = nivel;
+    m_p->sesion().ponUsuario("ana", nivel);
     frmVentas *v = ventaCon(1);
     boton(v, "cmdPrecio")->click();
     QCOMPARE(forma<frmDamePrecio>() != nullptr, directo);
@@ -362,7 +369,7 @@ void TstTeclados::supervisorAbreElTecladoDeLaLinea()
     auto *t = forma<frmDamePrecio>();
     QVERIFY(t);
     QCOMPARE(t->fila(), 1);
-    QCOMPARE(gCantidadLinea.plano(), QStringLiteral("3"));
+    QCOMPARE(v->venta().lineas()[1].cantidad.plano(), QStringLiteral("3"));
     QVERIFY(!v->isEnabled());
     teclea(t, "txtPrecio", "10");
     boton(t, "Image2")->click();
@@ -437,7 +444,7 @@ void TstTeclados::borrar()
 {
     Prueba::Mensajero msj;
     articulo(2, "750200", "PAN", "10", "5");
-    frmVentas *v = frmVentas::abreVenta();
+    frmVentas *v = m_p->abreVentas();
     escanea(v, "750100");
     escanea(v, "750200");
     escanea(v, "750100");
@@ -462,10 +469,11 @@ void TstTeclados::borrar()
 
 void TstTeclados::borrarSinLinea()
 {
-    frmVentas *v = frmVentas::abreVenta();
+    frmVentas *v = m_p->abreVentas();
     v->Borrar();
     QCOMPARE(v->lsGridDetalle()->filas(), 0);
-    QCOMPARE(gTotalVenta.plano(), QStringLiteral("0"));
+    QVERIFY(v->venta().lineas().isEmpty());
+    QCOMPARE(v->venta().total().plano(), QStringLiteral("0"));
 }
 
 int main(int argc, char **argv)

@@ -1,14 +1,14 @@
 #include "soporte.h"
 #include "ventas_prueba.h"
 
+#include "foundation/cantidadenletra.h"
 #include "foundation/config.h"
 #include "foundation/fin.h"
-#include "foundation/globales.h"
-#include "foundation/listgrid.h"
-#include "sales/ticket.h"
+#include "foundation/sesion.h"
+#include "sales/venta.h"
 
 #include <QDate>
-#include <QLabel>
+#include <QSignalSpy>
 #include <QTest>
 #include <atomic>
 #include <chrono>
@@ -16,8 +16,8 @@
 
 using namespace PruebaVentas;
 
-// The ledger of a ticket: amounts and their display, the predicted number,
-// and saving the ticket whole, once, under the database's number.
+// The sale: its amounts, the predicted number, and saving the ticket whole,
+// once, under the database's number.
 class TstTicket : public QObject {
     Q_OBJECT
 private slots:
@@ -26,7 +26,7 @@ private slots:
     void cleanup();
     void montos_data();
     void montos();
-    void recorreNoPoneEnCero();
+    void lineasCambiadas();
     void numeroPredicho_data();
     void numeroPredicho();
     void guardaTicketCompleto();
@@ -39,28 +39,9 @@ private slots:
     void conexionPerdidaNoDejaNada();
 
 private:
-    // A ledger over a bare list and labels, as the sales screen holds them.
-    struct Libro {
-        ListGrid grid;
-        QLabel ticket, total, pago, saldo, letra;
-        TicketVenta t;
-        Libro()
-        {
-            PreparaDetalle(&grid);
-            t.ligaControles(&grid, &ticket, &total, &pago, &saldo, &letra);
-        }
-    };
     static Dinero d(const char *t) { return *Dinero::estricto(QString::fromLatin1(t)); }
-    static Conexion *otraConexion();
+    std::unique_ptr<Sesion> m_sesion;
 };
-
-Conexion *TstTicket::otraConexion()
-{
-    const Config &c = config();
-    auto *x = new Conexion;
-    x->OpenConnection(c.host, c.usuario, c.password, c.baseDatos, c.puerto, c.socket);
-    return x;
-}
 
 void TstTicket::initTestCase()
 {
@@ -71,17 +52,19 @@ void TstTicket::initTestCase()
 void TstTicket::init()
 {
     Prueba::limpiaTablas();
-    sesion();
+    m_sesion = std::make_unique<Sesion>(Prueba::bd());
+    sesion(*m_sesion);
 }
 
 void TstTicket::cleanup()
 {
-    gConexion.Execute("SET SESSION innodb_lock_wait_timeout = DEFAULT");
+    m_sesion.reset();
+    Prueba::bd().Execute("SET SESSION innodb_lock_wait_timeout = DEFAULT");
 }
 
 void TstTicket::montos_data()
 {
-    QTest::addColumn<QStringList>("cargos");   // price*quantity, a leading "-" takes the line off
+    QTest::addColumn<QStringList>("lineas");   // price*quantity each; a leading "-" removes that line again
     QTest::addColumn<QString>("total");
     QTest::addColumn<QString>("letra");
     QTest::newRow("tres de 10.10") << QStringList{"10.10*1", "10.10*1", "10.10*1"} << "$ 30.30"
@@ -91,46 +74,59 @@ void TstTicket::montos_data()
     QTest::newRow("miles") << QStringList{"1234.5*2"} << "$ 2,469.00"
                            << "( DOS MIL CUATROCIENTOS SESENTA Y NUEVE PESOS 00/100 M.N. )";
     QTest::newRow("negativo") << QStringList{"-3*2"} << "-$ 6.00" << "";
-    QTest::newRow("linea quitada") << QStringList{"15*3", "-15*3", "10*1"} << "$ 10.00" << "( DIEZ PESOS 00/100 M.N. )";
+    QTest::newRow("linea quitada") << QStringList{"15*3", "-", "10*1"} << "$ 10.00" << "( DIEZ PESOS 00/100 M.N. )";
 }
 
 void TstTicket::montos()
 {
-    QFETCH(QStringList, cargos);
+    QFETCH(QStringList, lineas);
     QFETCH(QString, total);
     QFETCH(QString, letra);
-    Libro l;
-    for (QString c : cargos) {
-        const bool abono = c.startsWith('-');
-        if (abono) c.remove(0, 1);
-        const QStringList p = c.split('*');
-        const Dinero precio = *Dinero::estricto(p[0]), cantidad = *Dinero::estricto(p[1]);
-        if (abono) l.t.AbonoArticuloACuenta(precio, cantidad);
-        else l.t.CargoArticuloACuenta(precio, cantidad);
+    Venta v(*m_sesion);
+    QSignalSpy montos(&v, &Venta::montosCambiados);
+    for (const QString &l : lineas) {
+        if (l == "-") {
+            QVERIFY(v.QuitaLinea(int(v.lineas().size()) - 1));
+            continue;
+        }
+        const QStringList p = l.split('*');
+        v.AgregaArticuloTicket("A", 1, *Dinero::estricto(p[0]), d("5"));
+        v.CambiaCantidad(int(v.lineas().size()) - 1, *Dinero::estricto(p[1]));
     }
-    QCOMPARE(l.total.text(), total);
-    QCOMPARE(l.pago.text(), QStringLiteral("$ 0.00"));
-    QCOMPARE(l.saldo.text(), total);
-    QCOMPARE(l.letra.text(), letra);
+    QCOMPARE(v.total().formatoPesos(), total);
+    QCOMPARE(v.pagado().formatoPesos(), QStringLiteral("$ 0.00"));
+    QCOMPARE(v.saldo().formatoPesos(), total);
+    QCOMPARE(CantidadEnLetra(v.total().redondeado(2)), letra);
+    QVERIFY(!montos.isEmpty());
     // Nothing is rounded in the running total itself.
-    if (cargos == QStringList{"0.125*1"}) QCOMPARE(gTotalVenta.plano(), QStringLiteral("0.125"));
+    if (lineas == QStringList{"0.125*1"}) QCOMPARE(v.total().plano(), QStringLiteral("0.125"));
 }
 
-void TstTicket::recorreNoPoneEnCero()
+void TstTicket::lineasCambiadas()
 {
-    Libro l;
-    l.t.AgregaArticuloTicket("A", 1, d("12.5"), d("4"));
-    l.t.AgregaArticuloTicket("B", 2, d("3"), d("4"));
-    l.grid.ponTexto(1, ColDetalle::Cant, "2");
-    gPagado = d("5");
-    // The caller zeroes the total first; this one adds to what is there (15.5).
-    l.t.RecorreGridParaSumarTotales();
-    QCOMPARE(gTotalVenta.plano(), QStringLiteral("34"));
-    QCOMPARE(l.saldo.text(), QStringLiteral("$ 29.00"));
-    QCOMPARE(l.pago.text(), QStringLiteral("$ 5.00"));
-    // A cell that is not wholly a number is an error, not a zero.
-    l.grid.ponTexto(0, ColDetalle::Precio, "12.5x");
-    QVERIFY_THROWS_EXCEPTION(std::exception, l.t.RecorreGridParaSumarTotales());
+    Venta v(*m_sesion);
+    v.AbreTicket();
+    v.AgregaArticuloTicket("A", 1, d("12.5"), d("4"));
+    v.AgregaArticuloTicket("B", 2, d("3"), d("4"));
+    v.CambiaCantidad(1, d("2"));
+    v.CambiaPrecio(0, d("10"));
+    QCOMPARE(v.lineas()[0].celdas(), QStringList({"A", "1", "10", "1", "10", "0", "4"}));
+    QCOMPARE(v.lineas()[1].celdas(), QStringList({"B", "2", "3", "2", "6", "0", "4"}));
+    QCOMPARE(v.total().plano(), QStringLiteral("16"));
+    QCOMPARE(v.saldo().plano(), QStringLiteral("16"));
+    // A line out of range changes nothing.
+    v.CambiaCantidad(5, d("9"));
+    QVERIFY(!v.QuitaLinea(-1));
+    QCOMPARE(v.total().plano(), QStringLiteral("16"));
+    // Once stored, the lines no longer change.
+    articulo(1, "1", "A", "10");
+    articulo(2, "2", "B", "3");
+    QCOMPARE(v.GuardaTicket(), Venta::Resultado::Hecho);
+    v.CambiaCantidad(0, d("3"));
+    v.AgregaArticuloTicket("C", 3, d("1"), d("1"));
+    QVERIFY(!v.QuitaLinea(0));
+    QCOMPARE(v.lineas().size(), 2);
+    QCOMPARE(v.total().plano(), QStringLiteral("16"));
 }
 
 void TstTicket::numeroPredicho_data()
@@ -147,10 +143,11 @@ void TstTicket::numeroPredicho()
     QFETCH(long long, esperado);
     for (const QString &id : ids.split(',', Qt::SkipEmptyParts))
         Prueba::ejecuta("insert into ticket (id_ticket, fechaAfecta, id_turno, id_usuario) values (" + id + ", '2026-12-12', 7, 'x')");
-    Libro l;
-    l.t.AbreTicket();
-    QCOMPARE(gTicket, esperado);
-    QCOMPARE(l.ticket.text(), QString::number(esperado));
+    Venta v(*m_sesion);
+    QSignalSpy numero(&v, &Venta::numeroCambiado);
+    v.AbreTicket();
+    QCOMPARE(v.numero(), esperado);
+    QCOMPARE(numero.last().at(0).toLongLong(), esperado);
     QCOMPARE(Prueba::valor("select count(*) from ticket"), QString::number(ids.split(',', Qt::SkipEmptyParts).size()));
 }
 
@@ -161,17 +158,17 @@ void TstTicket::guardaTicketCompleto()
     articulo(2, "750200", "PAN", "10.10", "12.5");
     articulo(3, "750300", "AGUA", "10.10", "0");
     Prueba::Mensajero msj;
-    Libro l;
-    l.t.AbreTicket();
-    QCOMPARE(gTicket, 1541LL);
-    for (int id = 1; id <= 3; ++id) l.t.AgregaArticuloTicket(QString("A%1").arg(id), id, d("10.10"), d("7"));
-    QCOMPARE(l.total.text(), QStringLiteral("$ 30.30"));
-    QVERIFY(l.t.GuardaTicket());
+    Venta v(*m_sesion);
+    v.AbreTicket();
+    QCOMPARE(v.numero(), 1541LL);
+    for (int id = 1; id <= 3; ++id) v.AgregaArticuloTicket(QString("A%1").arg(id), id, d("10.10"), d("7"));
+    QCOMPARE(v.total().formatoPesos(), QStringLiteral("$ 30.30"));
+    QCOMPARE(v.GuardaTicket(), Venta::Resultado::Hecho);
     QVERIFY(msj.vistos.isEmpty());
-    QVERIFY(l.t.TicketGuardado());
-    QCOMPARE(l.t.NumeroGuardado(), 1541LL);
-    QCOMPARE(gTicket, 1541LL);
-    QCOMPARE(l.ticket.text(), QStringLiteral("1541"));
+    QVERIFY(v.TicketGuardado());
+    QCOMPARE(v.estado(), Venta::Estado::Guardada);
+    QVERIFY(v.enCurso());
+    QCOMPARE(v.numero(), 1541LL);
     const QString hoy = QDate::currentDate().toString("yyyy-MM-dd");
     QCOMPARE(Prueba::filas("select id_ticket, fechaAfecta, id_turno, id_usuario, pagada from ticket where id_ticket > 1540"),
              QStringList{"1541|" + hoy + "|7|ana|0"});
@@ -187,15 +184,12 @@ void TstTicket::guardaTicketCompleto()
 void TstTicket::precioYCantidadCambiados()
 {
     articulo(1, "750100", "COCA 600", "15", "10");
-    Libro l;
-    l.t.AbreTicket();
-    l.t.AgregaArticuloTicket("COCA 600", 1, d("15"), d("10"));
-    l.grid.ponTexto(0, ColDetalle::Precio, "12.5");
-    l.grid.ponTexto(0, ColDetalle::Cant, "2");
-    l.grid.ponTexto(0, ColDetalle::Importe, "25");
-    gTotalVenta = Dinero();
-    l.t.RecorreGridParaSumarTotales();
-    QVERIFY(l.t.GuardaTicket());
+    Venta v(*m_sesion);
+    v.AbreTicket();
+    v.AgregaArticuloTicket("COCA 600", 1, d("15"), d("10"));
+    v.CambiaPrecio(0, d("12.5"));
+    v.CambiaCantidad(0, d("2"));
+    QCOMPARE(v.GuardaTicket(), Venta::Resultado::Hecho);
     QCOMPARE(Prueba::filas("select precio, cantidad from venta"), QStringList{"12.5|2"});
     QCOMPARE(Prueba::valor("select cargo from ticket_detalle"), QStringLiteral("25"));
     QCOMPARE(Prueba::valor("select existencia from articulos"), QStringLiteral("8"));
@@ -204,12 +198,12 @@ void TstTicket::precioYCantidadCambiados()
 void TstTicket::dosLineasDelMismoArticulo()
 {
     articulo(1, "750100", "COCA 600", "15", "10");
-    Libro l;
-    l.t.AbreTicket();
-    l.t.AgregaArticuloTicket("COCA 600", 1, d("15"), d("10"));
-    l.t.AgregaArticuloTicket("COCA 600", 1, d("15"), d("10"));
-    l.grid.ponTexto(1, ColDetalle::Cant, "2");
-    QVERIFY(l.t.GuardaTicket());
+    Venta v(*m_sesion);
+    v.AbreTicket();
+    v.AgregaArticuloTicket("COCA 600", 1, d("15"), d("10"));
+    v.AgregaArticuloTicket("COCA 600", 1, d("15"), d("10"));
+    v.CambiaCantidad(1, d("2"));
+    QCOMPARE(v.GuardaTicket(), Venta::Resultado::Hecho);
     // Both lines count: 10 - 1 - 2.
     QCOMPARE(Prueba::valor("select existencia from articulos"), QStringLiteral("7"));
 }
@@ -218,17 +212,18 @@ void TstTicket::otraCajaTomaElNumero()
 {
     articulo(1, "750100", "COCA 600", "15", "10");
     Prueba::ejecuta("insert into ticket (id_ticket, fechaAfecta, id_turno, id_usuario) values (4, '2026-12-12', 7, 'x')");
-    Libro l;
-    l.t.AbreTicket();
-    QCOMPARE(gTicket, 5LL);
-    l.t.AgregaArticuloTicket("COCA 600", 1, d("15"), d("10"));
+    Venta v(*m_sesion);
+    v.AbreTicket();
+    QCOMPARE(v.numero(), 5LL);
+    v.AgregaArticuloTicket("COCA 600", 1, d("15"), d("10"));
     // Another till saves first and gets number 5.
-    std::unique_ptr<Conexion> otra(otraConexion());
+    std::unique_ptr<Conexion> otra = Prueba::otraConexion();
     otra->Execute("insert into ticket (fechaAfecta, id_turno, id_usuario) values ('2026-12-13', 7, 'beto')");
     otra->Execute("insert into venta (id_articulo, precio, cantidad, id_ticket, status, usuario) values (1, 15, 4, 5, 1, 'beto')");
-    QVERIFY(l.t.GuardaTicket());
-    QCOMPARE(gTicket, 6LL);
-    QCOMPARE(l.ticket.text(), QStringLiteral("6"));
+    QSignalSpy numero(&v, &Venta::numeroCambiado);
+    QCOMPARE(v.GuardaTicket(), Venta::Resultado::Hecho);
+    QCOMPARE(v.numero(), 6LL);
+    QCOMPARE(numero.last().at(0).toLongLong(), 6LL);
     QCOMPARE(Prueba::filas("select id_ticket, id_usuario from ticket order by id_ticket"), QStringList({"4|x", "5|beto", "6|ana"}));
     QCOMPARE(Prueba::filas("select id_ticket, usuario, cantidad from venta order by id_venta"), QStringList({"5|beto|4", "6|ana|1"}));
     QCOMPARE(Prueba::filas("select id_ticket, cargo from ticket_detalle"), QStringList{"6|15"});
@@ -237,19 +232,20 @@ void TstTicket::otraCajaTomaElNumero()
 void TstTicket::guardaUnaSolaVez()
 {
     articulo(1, "750100", "COCA 600", "15", "10");
-    Libro l;
-    l.t.AbreTicket();
-    l.t.AgregaArticuloTicket("COCA 600", 1, d("15"), d("10"));
-    QVERIFY(l.t.GuardaTicket());
-    QVERIFY(l.t.GuardaTicket());
+    Venta v(*m_sesion);
+    v.AbreTicket();
+    v.AgregaArticuloTicket("COCA 600", 1, d("15"), d("10"));
+    QCOMPARE(v.GuardaTicket(), Venta::Resultado::Hecho);
+    QCOMPARE(v.GuardaTicket(), Venta::Resultado::Hecho);
     QCOMPARE(Prueba::valor("select count(*) from ticket"), QStringLiteral("1"));
     QCOMPARE(Prueba::valor("select count(*) from ticket_detalle"), QStringLiteral("1"));
     QCOMPARE(Prueba::valor("select count(*) from venta"), QStringLiteral("1"));
     QCOMPARE(Prueba::valor("select existencia from articulos"), QStringLiteral("9"));
-    // A new ticket on the same ledger starts unsaved.
-    l.t.AbreTicket();
-    QVERIFY(!l.t.TicketGuardado());
-    QCOMPARE(l.t.NumeroGuardado(), 0LL);
+    // A new ticket on the same sale starts unsaved, on the next number.
+    v.AbreTicket();
+    QVERIFY(!v.TicketGuardado());
+    QVERIFY(v.lineas().isEmpty());
+    QCOMPARE(v.numero(), 2LL);
 }
 
 void TstTicket::cajasSimultaneas()
@@ -262,7 +258,7 @@ void TstTicket::cajasSimultaneas()
     // Another till, on its own connection, saving its tickets the same way all along.
     std::thread otra([&] {
         try {
-            std::unique_ptr<Conexion> c(otraConexion());
+            std::unique_ptr<Conexion> c = Prueba::otraConexion();
             for (int i = 0; i < suyas; ++i) {
                 for (int intento = 0;; ++intento) {
                     try {
@@ -288,15 +284,13 @@ void TstTicket::cajasSimultaneas()
     Prueba::Mensajero msj;
     QList<long long> numeros;
     for (int i = 0; i < nuestras; ++i) {
-        Libro l;
-        l.t.AbreTicket();
-        l.t.AgregaArticuloTicket("PAN", 2, d("20"), d("1000"));
-        l.t.AgregaArticuloTicket("COCA 600", 1, d("15"), d("1000"));
-        l.grid.ponTexto(1, ColDetalle::Cant, "2");
-        l.t.CargoArticuloACuenta(d("15"), d("1"));
-        QVERIFY(l.t.GuardaTicket());
-        numeros << l.t.NumeroGuardado();
-        QCOMPARE(l.ticket.text(), QString::number(l.t.NumeroGuardado()));
+        Venta v(*m_sesion);
+        v.AbreTicket();
+        v.AgregaArticuloTicket("PAN", 2, d("20"), d("1000"));
+        v.AgregaArticuloTicket("COCA 600", 1, d("15"), d("1000"));
+        v.CambiaCantidad(1, d("2"));
+        QCOMPARE(v.GuardaTicket(), Venta::Resultado::Hecho);
+        numeros << v.numero();
     }
     otra.join();
     QVERIFY2(errorOtra.isEmpty(), qPrintable(errorOtra));
@@ -324,38 +318,34 @@ void TstTicket::fallaYSeDeshace()
     articulo(1, "750100", "COCA 600", "15", "10");
     articulo(2, "750200", "PAN", "20", "10");
     Prueba::Mensajero msj;
-    Libro l;
-    l.t.AbreTicket();
-    QCOMPARE(gTicket, 1LL);
-    l.t.AgregaArticuloTicket("COCA 600", 1, d("15"), d("10"));
-    l.t.AgregaArticuloTicket("PAN", 2, d("20"), d("10"));
-    gConexion.Execute("SET SESSION innodb_lock_wait_timeout = 1");
+    Venta v(*m_sesion);
+    v.AbreTicket();
+    QCOMPARE(v.numero(), 1LL);
+    v.AgregaArticuloTicket("COCA 600", 1, d("15"), d("10"));
+    v.AgregaArticuloTicket("PAN", 2, d("20"), d("10"));
+    Prueba::bd().Execute("SET SESSION innodb_lock_wait_timeout = 1");
     {
         // Another till holds the bread's row: the save waits, gives up, and takes nothing with it.
-        std::unique_ptr<Conexion> otra(otraConexion());
+        std::unique_ptr<Conexion> otra = Prueba::otraConexion();
         Transaccion bloqueo(*otra);
         otra->Execute("select * from articulos where id_articulo = 2 for update");
-        QVERIFY(!l.t.GuardaTicket());
-        QCOMPARE(msj.vistos.size(), 1);
-        QCOMPARE(msj.vistos[0].icono, QMessageBox::Critical);
-        QCOMPARE(msj.vistos[0].titulo, QStringLiteral("Venta no guardada"));
-        QVERIFY(msj.vistos[0].texto.contains("no se guardó nada"));
-        QVERIFY(msj.vistos[0].texto.contains("1205"));
+        QCOMPARE(v.GuardaTicket(), Venta::Resultado::Rehusado);
+        QVERIFY2(v.motivo().startsWith("(Error 1205: "), qPrintable(v.motivo()));
         QCOMPARE(otra->Execute("select count(*) from ticket").Fields(0).texto(), QStringLiteral("0"));
     }
     QCOMPARE(Prueba::valor("select count(*) from ticket"), QStringLiteral("0"));
     QCOMPARE(Prueba::valor("select count(*) from ticket_detalle"), QStringLiteral("0"));
     QCOMPARE(Prueba::valor("select count(*) from venta"), QStringLiteral("0"));
     QCOMPARE(Prueba::filas("select existencia from articulos order by id_articulo"), QStringList({"10", "10"}));
-    // The sale is still there to try again.
-    QVERIFY(!l.t.TicketGuardado());
-    QCOMPARE(l.grid.filas(), 2);
-    QCOMPARE(gTotalVenta.plano(), QStringLiteral("35"));
-    QCOMPARE(gTicket, 1LL);
-    QVERIFY(l.t.GuardaTicket());
-    QCOMPARE(msj.vistos.size(), 1);
+    // The sale is still there to try again, on a predicted number again.
+    QVERIFY(!v.TicketGuardado());
+    QCOMPARE(v.lineas().size(), 2);
+    QCOMPARE(v.total().plano(), QStringLiteral("35"));
+    QCOMPARE(v.numero(), 1LL);
+    QCOMPARE(v.GuardaTicket(), Venta::Resultado::Hecho);
+    QVERIFY(msj.vistos.isEmpty());
     // The rolled-back attempt may leave a gap; the rows carry the number given.
-    const QString n = QString::number(gTicket);
+    const QString n = QString::number(v.numero());
     QCOMPARE(Prueba::filas("select id_ticket from ticket"), QStringList{n});
     QCOMPARE(Prueba::filas("select distinct id_ticket from venta"), QStringList{n});
     QCOMPARE(Prueba::filas("select existencia from articulos order by id_articulo"), QStringList({"9", "9"}));
@@ -366,22 +356,22 @@ void TstTicket::conexionPerdidaNoDejaNada()
     articulo(1, "750100", "COCA 600", "15", "10");
     Prueba::Mensajero msj;
     Prueba::FinCapturado fin;
-    Libro l;
-    l.t.AbreTicket();
-    l.t.AgregaArticuloTicket("COCA 600", 1, d("15"), d("10"));
+    Venta v(*m_sesion);
+    v.AbreTicket();
+    v.AgregaArticuloTicket("COCA 600", 1, d("15"), d("10"));
     const QString miConexion = Prueba::valor("select connection_id()");
-    std::unique_ptr<Conexion> otra(otraConexion());
+    std::unique_ptr<Conexion> otra = Prueba::otraConexion();
     {
         auto bloqueo = std::make_unique<Transaccion>(*otra);
         otra->Execute("select * from articulos where id_articulo = 1 for update");
         // While the save waits on the row, its connection is cut.
         std::thread corta([&] {
             std::this_thread::sleep_for(std::chrono::milliseconds(400));
-            std::unique_ptr<Conexion> k(otraConexion());
+            std::unique_ptr<Conexion> k = Prueba::otraConexion();
             k->Execute("KILL " + miConexion);
         });
         struct Une { std::thread &t; ~Une() { if (t.joinable()) t.join(); } } une{corta};
-        protegido([&] { l.t.GuardaTicket(); });
+        protegido([&] { v.GuardaTicket(); });
         corta.join();
     }
     QCOMPARE(fin.codigos, QList<int>{1});
@@ -389,14 +379,14 @@ void TstTicket::conexionPerdidaNoDejaNada()
     QVERIFY2(msj.vistos[0].texto.startsWith("Error 2013") || msj.vistos[0].texto.startsWith("Error 1927")
                  || msj.vistos[0].texto.startsWith("Error 2006"),
              qPrintable(msj.vistos[0].texto));
-    QVERIFY(!l.t.TicketGuardado());
+    QVERIFY(!v.TicketGuardado());
     // The server rolled the open transaction back.
     QCOMPARE(otra->Execute("select count(*) from ticket").Fields(0).texto(), QStringLiteral("0"));
     QCOMPARE(otra->Execute("select count(*) from venta").Fields(0).texto(), QStringLiteral("0"));
     QCOMPARE(otra->Execute("select existencia from articulos").Fields(0).texto(), QStringLiteral("10"));
     // The rest of this program goes on with a working connection.
     const Config &c = config();
-    gConexion.OpenConnection(c.host, c.usuario, c.password, c.baseDatos, c.puerto, c.socket);
+    Prueba::bd().OpenConnection(c.host, c.usuario, c.password, c.baseDatos, c.puerto, c.socket);
 }
 
 int main(int argc, char **argv)

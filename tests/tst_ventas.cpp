@@ -1,11 +1,13 @@
 #include "soporte.h"
 #include "ventas_prueba.h"
 
+#include "app/programa.h"
 #include "foundation/config.h"
 #include "foundation/fin.h"
 #include "foundation/formatos.h"
 #include "foundation/mdiprincipal.h"
 #include "sales/frmventas.h"
+#include "sales/pago.h"
 #include "shift/frmfrontventa.h"
 
 #include <QDate>
@@ -49,9 +51,16 @@ private slots:
     void guardadoFallidoSigueEnPantalla();
     void cerrarHabilitaElFrente();
 
+protected:
+    // Counts the payment choosers that open.
+    bool eventFilter(QObject *o, QEvent *e) override;
+
 private:
-    frmVentas *abre();
+    frmVentas *abre() { return m_p->abreVentas(); }
+    // Leaves the open payment chooser without paying, as its back picture does.
+    void regresaDelPago(frmVentas *v);
     MDIPrincipal *m_w = nullptr;
+    Programa *m_p = nullptr;
     int m_pagos = 0;
 };
 
@@ -64,24 +73,35 @@ void TstVentas::initTestCase()
 void TstVentas::init()
 {
     Prueba::limpiaTablas();
-    sesion();
     QVERIFY(QTest::qWaitForWindowActive(m_w = Prueba::abrePrincipal(1400, 900)));
+    m_p = Prueba::abrePrograma(m_w);
+    sesion(m_p->sesion());
     m_pagos = 0;
-    frmVentas::abrePago() = [this] { ++m_pagos; };
+    qApp->installEventFilter(this);
 }
 
 void TstVentas::cleanup()
 {
-    frmVentas::abrePago() = {};
+    qApp->removeEventFilter(this);
     delete m_w;
     m_w = nullptr;
-    gConexion.Execute("SET SESSION innodb_lock_wait_timeout = DEFAULT");
+    m_p = nullptr;
+    Prueba::bd().Execute("SET SESSION innodb_lock_wait_timeout = DEFAULT");
 }
 
-frmVentas *TstVentas::abre()
+bool TstVentas::eventFilter(QObject *o, QEvent *e)
 {
-    frmVentas *v = frmVentas::abreVenta();
-    return v;
+    if (e->type() == QEvent::Show && qobject_cast<frmFormaDePago *>(o)) ++m_pagos;
+    return QObject::eventFilter(o, e);
+}
+
+void TstVentas::regresaDelPago(frmVentas *v)
+{
+    QPointer<frmFormaDePago> f = m_w->findChild<frmFormaDePago *>();
+    QVERIFY(f);
+    f->findChild<QToolButton *>("Image3")->click();
+    QTRY_VERIFY(!f);
+    QVERIFY(v->isEnabled());
 }
 
 void TstVentas::apertura_data()
@@ -94,16 +114,15 @@ void TstVentas::apertura_data()
 void TstVentas::apertura()
 {
     QFETCH(bool, admin);
-    gEsAdmin = admin;
+    m_p->sesion().ponUsuario("ana", admin ? "ADMI" : "CAJA");
     Prueba::ejecuta("insert into ticket (id_ticket, fechaAfecta, id_turno, id_usuario) values (41, '2026-12-12', 7, 'x')");
-    gTicket = 99;
     Prueba::Mensajero msj;
     frmVentas *v = abre();
-    QCOMPARE(frmVentas::instancia(), v);
+    QCOMPARE(m_p->ventas(), QList<frmVentas *>{v});
     QCOMPARE(etiqueta(v, "lblSucursal")->text(), QStringLiteral("Centro"));
     QCOMPARE(etiqueta(v, "lblFechaComanda")->text(), Formatos::fecha(QDate::currentDate()));
     QCOMPARE(etiqueta(v, "lblTicket")->text(), QStringLiteral("42"));
-    QCOMPARE(gTicket, 42LL);
+    QCOMPARE(v->venta().numero(), 42LL);
     QCOMPARE(etiqueta(v, "lblTotal")->text(), QStringLiteral("Total"));
     QCOMPARE(etiqueta(v, "lblPago")->text(), QStringLiteral("Pago"));
     QCOMPARE(etiqueta(v, "lblSaldo")->text(), QStringLiteral("Saldo"));
@@ -131,9 +150,11 @@ void TstVentas::apertura()
 
 void TstVentas::fechaDelFrente()
 {
-    auto *f = new frmFrontVenta;
-    m_w->abre(f);
-    f->findChild<QLabel *>("FechaPrincipal")->setText("12/12/26");
+    frmFrontVenta *f = m_p->abreFrente();
+    QCOMPARE(m_p->sesion().fechaHoy.date(), QDate::currentDate());
+    QCOMPARE(f->findChild<QLabel *>("FechaPrincipal")->text(), Formatos::fecha(QDate::currentDate()));
+    // A front screen opened on another day (before midnight): the sales screen shows that day, not today.
+    m_p->sesion().fechaHoy = QDateTime(QDate(2026, 12, 12), QTime());
     frmVentas *v = abre();
     QCOMPARE(etiqueta(v, "lblFechaComanda")->text(), QStringLiteral("12/12/26"));
 }
@@ -189,7 +210,7 @@ void TstVentas::escaneo()
     QCOMPARE(caja(v, "txtCodigo")->text(), QString());
     QVERIFY(caja(v, "txtCodigo")->hasFocus());
     // Scanned articles never mark a top-up.
-    QCOMPARE(gRecargaTelcel, 0);
+    QVERIFY(!v->venta().recargaTelcel());
 }
 
 void TstVentas::consultasSinInternet()
@@ -207,7 +228,8 @@ void TstVentas::consultasSinInternet()
     // The code stays to try again; the ticket is as it was.
     QCOMPARE(caja(v, "txtCodigo")->text(), QStringLiteral("750100"));
     QCOMPARE(v->lsGridDetalle()->filas(), 1);
-    QCOMPARE(gTotalVenta.plano(), QStringLiteral("18.5"));
+    QCOMPARE(v->venta().lineas().size(), 1);
+    QCOMPARE(v->venta().total().plano(), QStringLiteral("18.5"));
     QTest::keyClicks(caja(v, "txtBuscaArticulo"), "c");
     QCOMPARE(msj.vistos.size(), 2);
     QCOMPARE(msj.vistos[1].titulo, QStringLiteral("Sin internet"));
@@ -286,19 +308,19 @@ void TstVentas::formatoDeLaLista()
 void TstVentas::eligeDeLaLista_data()
 {
     QTest::addColumn<QString>("seccion");
-    QTest::addColumn<int>("telcel");
-    QTest::addColumn<int>("movistar");
-    QTest::newRow("telcel") << "6" << 1 << 0;
-    QTest::newRow("movistar") << "7" << 0 << 1;
-    QTest::newRow("otra") << "2" << 0 << 0;
-    QTest::newRow("sin seccion") << "NULL" << 0 << 0;
+    QTest::addColumn<bool>("telcel");
+    QTest::addColumn<bool>("movistar");
+    QTest::newRow("telcel") << "6" << true << false;
+    QTest::newRow("movistar") << "7" << false << true;
+    QTest::newRow("otra") << "2" << false << false;
+    QTest::newRow("sin seccion") << "NULL" << false << false;
 }
 
 void TstVentas::eligeDeLaLista()
 {
     QFETCH(QString, seccion);
-    QFETCH(int, telcel);
-    QFETCH(int, movistar);
+    QFETCH(bool, telcel);
+    QFETCH(bool, movistar);
     PruebaVentas::seccion(2, "BEBIDAS");
     PruebaVentas::seccion(6, "TELCEL");
     PruebaVentas::seccion(7, "MOVISTAR");
@@ -309,9 +331,8 @@ void TstVentas::eligeDeLaLista()
     QTest::keyClicks(caja(v, "txtBuscaArticulo"), "recarga");
     clicFila(v->lsGridArticulos(), 0);
     QCOMPARE(filas(v->lsGridDetalle()), QStringList{"RECARGA 100|40001|100|1|100|0|0"});
-    QCOMPARE(gSeccionArticulo, seccion == "NULL" ? QString() : seccion);
-    QCOMPARE(gRecargaTelcel, telcel);
-    QCOMPARE(gRecargaMovistar, movistar);
+    QCOMPARE(v->venta().recargaTelcel(), telcel);
+    QCOMPARE(v->venta().recargaMovistar(), movistar);
     QCOMPARE(etiqueta(v, "lblTotal")->text(), QStringLiteral("$ 100.00"));
     // Another pick adds its line; the flags stay, removing the line does not clear them.
     QLineEdit *t = caja(v, "txtBuscaArticulo");
@@ -319,12 +340,13 @@ void TstVentas::eligeDeLaLista()
     QTest::keyClicks(t, "agua");
     clicFila(v->lsGridArticulos(), 0);
     QCOMPARE(filas(v->lsGridDetalle()).last(), QStringLiteral("AGUA|2|12.5|1|12.5|0|7.25"));
-    QCOMPARE(gRecargaTelcel, telcel);
-    QCOMPARE(gTotalVenta.plano(), QStringLiteral("112.5"));
+    QCOMPARE(v->venta().recargaTelcel(), telcel);
+    QCOMPARE(v->venta().total().plano(), QStringLiteral("112.5"));
     v->lsGridDetalle()->ponFilaSeleccionada(0);
     boton(v, "cmdBorrar")->click();
-    QCOMPARE(gRecargaTelcel, telcel);
-    QCOMPARE(gRecargaMovistar, movistar);
+    QCOMPARE(v->venta().lineas().size(), 1);
+    QCOMPARE(v->venta().recargaTelcel(), telcel);
+    QCOMPARE(v->venta().recargaMovistar(), movistar);
     QVERIFY(msj.vistos.isEmpty());
 }
 
@@ -335,8 +357,8 @@ void TstVentas::escanearNoMarcaRecarga()
     frmVentas *v = abre();
     escanea(v, "T100");
     QCOMPARE(v->lsGridDetalle()->filas(), 1);
-    QCOMPARE(gRecargaTelcel, 0);
-    QCOMPARE(gSeccionArticulo, QString());
+    QVERIFY(!v->venta().recargaTelcel());
+    QVERIFY(!v->venta().recargaMovistar());
 }
 
 void TstVentas::botonesSiguenLaLinea()
@@ -417,10 +439,15 @@ void TstVentas::pagarGuardaUnaVez()
     v->Borrar();
     v->ChecaCodigoArticulo("750200");
     QCOMPARE(v->lsGridDetalle()->filas(), 3);
+    QCOMPARE(v->venta().lineas().size(), 3);
     // Paying again (after a cancelled payment) opens the payment, saves nothing.
+    regresaDelPago(v);
     boton(v, "cmdCobrar")->click();
+    QCOMPARE(m_pagos, 2);
+    regresaDelPago(v);
     QTest::keyClick(caja(v, "txtCodigo"), Qt::Key_Return);
     QCOMPARE(m_pagos, 3);
+    regresaDelPago(v);
     QCOMPARE(Prueba::valor("select count(*) from ticket"), QStringLiteral("2"));
     QCOMPARE(Prueba::valor("select count(*) from venta"), QStringLiteral("3"));
     QCOMPARE(Prueba::valor("select count(*) from ticket_detalle"), QStringLiteral("1"));
@@ -429,8 +456,7 @@ void TstVentas::pagarGuardaUnaVez()
     boton(v, "Image1")->click();
     QTRY_VERIFY(!vivo);
     QVERIFY(msj.vistos.isEmpty());
-    QCOMPARE(gTicket, 0LL);
-    QCOMPARE(frmVentas::instancia(), nullptr);
+    QVERIFY(m_p->ventas().isEmpty());
 }
 
 void TstVentas::salir_data()
@@ -455,7 +481,7 @@ void TstVentas::salir()
     if (respuesta) msj.respuestas << QMessageBox::StandardButton(respuesta);
     frmVentas *v = abre();
     QPointer<frmVentas> vivo(v);
-    QCOMPARE(gTicket, 1LL);
+    QCOMPARE(v->venta().numero(), 1LL);
     escanea(v, "750100");
     if (como == "Image1") boton(v, "Image1")->click();
     else QVERIFY(qobject_cast<QMdiSubWindow *>(v->parentWidget())->close());
@@ -467,7 +493,7 @@ void TstVentas::salir()
     }
     QTRY_VERIFY(!vivo);
     QCOMPARE(m_pagos, 0);
-    QCOMPARE(gTicket, 0LL);
+    QVERIFY(m_p->ventas().isEmpty());
     const bool guardado = respuesta == QMessageBox::Yes;
     QCOMPARE(Prueba::valor("select count(*) from ticket"), guardado ? QString("1") : QString("0"));
     QCOMPARE(Prueba::valor("select count(*) from venta"), guardado ? QString("1") : QString("0"));
@@ -479,7 +505,7 @@ void TstVentas::salir()
 
 void TstVentas::cancelarSinPreguntar()
 {
-    gEsAdmin = true;
+    m_p->sesion().ponUsuario("ana", "ADMI");
     articulo(1, "750100", "ARTICULO", "25", "10");
     Prueba::Mensajero msj;
     frmVentas *v = abre();
@@ -489,7 +515,7 @@ void TstVentas::cancelarSinPreguntar()
     QTRY_VERIFY(!vivo);
     QVERIFY(msj.vistos.isEmpty());
     QCOMPARE(Prueba::valor("select count(*) from ticket"), QStringLiteral("0"));
-    QCOMPARE(gTicket, 0LL);
+    QVERIFY(m_p->ventas().isEmpty());
 }
 
 void TstVentas::guardadoFallidoSigueEnPantalla()
@@ -499,13 +525,11 @@ void TstVentas::guardadoFallidoSigueEnPantalla()
     frmVentas *v = abre();
     QPointer<frmVentas> vivo(v);
     escanea(v, "750100");
-    gConexion.Execute("SET SESSION innodb_lock_wait_timeout = 1");
+    m_p->sesion().conexion().Execute("SET SESSION innodb_lock_wait_timeout = 1");
     {
-        const Config &c = config();
-        Conexion otra;
-        otra.OpenConnection(c.host, c.usuario, c.password, c.baseDatos, c.puerto, c.socket);
-        Transaccion bloqueo(otra);
-        otra.Execute("select * from articulos for update");
+        std::unique_ptr<Conexion> otra = Prueba::otraConexion();
+        Transaccion bloqueo(*otra);
+        otra->Execute("select * from articulos for update");
         boton(v, "cmdCobrar")->click();
         QCOMPARE(msj.vistos.size(), 1);
         QCOMPARE(msj.vistos[0].titulo, QStringLiteral("Venta no guardada"));
@@ -531,8 +555,7 @@ void TstVentas::guardadoFallidoSigueEnPantalla()
 
 void TstVentas::cerrarHabilitaElFrente()
 {
-    auto *f = new frmFrontVenta;
-    m_w->abre(f);
+    frmFrontVenta *f = m_p->abreFrente();
     frmVentas *v = abre();
     QPointer<frmVentas> vivo(v);
     f->setEnabled(false);
@@ -541,7 +564,7 @@ void TstVentas::cerrarHabilitaElFrente()
     QTRY_VERIFY(!vivo);
     QVERIFY(f->isEnabled());
     QCOMPARE(m_w->area()->activeSubWindow()->widget(), f);
-    QCOMPARE(gTicket, 0LL);
+    QVERIFY(m_p->ventas().isEmpty());
 }
 
 int main(int argc, char **argv)

@@ -1,11 +1,12 @@
 #pragma once
-// What the sales tests share: catalogue rows, a logged-in state, and driving
+// What the sales tests share: catalogue rows, a logged-in session, and driving
 // the sales screen the way the cashier does.
 #include "soporte.h"
 
-#include "foundation/globales.h"
 #include "foundation/listgrid.h"
+#include "foundation/sesion.h"
 #include "sales/frmventas.h"
+#include "sales/venta.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -30,20 +31,14 @@ inline void seccion(int id, const QString &nombre)
                         .arg(Q(nombre)));
 }
 
-// A cashier logged into shift 7, with no sale in memory.
-inline void sesion(const QString &usuario = "ana", const QString &nivel = "CAJA", bool admin = false)
+// The session of a cashier logged into shift 7 (open since 08:00) at branch "Centro".
+inline void sesion(Sesion &s, const QString &usuario = "ana", const QString &nivel = "CAJA")
 {
-    TicketVenta::IniciaVariablesCuenta();
-    TicketVenta::IniciaVariablesServicios();
-    gTicket = 0;
-    gSeccionArticulo.clear();
-    gUsuario = usuario;
-    gNivel = nivel;
-    gEsAdmin = admin;
-    gTurno = 7;
-    gSucursal = "Centro";
-    gLeyendaTienda = "Abarrotes";
     Prueba::ejecuta("insert into turnos (id_turno, abierto, fechainicio) values (7, '1', '2026-12-13 08:00:00')");
+    s.ponUsuario(usuario, nivel);
+    s.ponTurno(7);
+    s.ponSucursal("Centro", "Av. Revolución 12");
+    s.leyendaTienda = "Abarrotes";
 }
 
 inline QLineEdit *caja(QWidget *w, const char *nombre) { return w->findChild<QLineEdit *>(nombre); }

@@ -203,13 +203,6 @@ Recordset Conexion::Execute(const QString &sql)
     return rs;
 }
 
-Recordset Conexion::Execute(const QString &sql, long long &afectados)
-{
-    Recordset rs = Execute(sql);
-    afectados = rs.filasAfectadas();
-    return rs;
-}
-
 Transaccion::Transaccion(Conexion &c) : m_c(c)
 {
     m_c.Execute(QStringLiteral("START TRANSACTION"));

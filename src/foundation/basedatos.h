@@ -100,8 +100,6 @@ public:
     bool abierta() const;
     // Runs one statement verbatim; throws ErrorBD when it fails.
     Recordset Execute(const QString &sql);
-    // Compatibility with callers that pass the records-affected counter.
-    Recordset Execute(const QString &sql, long long &afectados);
     void cierra();
     QSqlDatabase &db() { return m_db; }
 

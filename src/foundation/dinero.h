@@ -31,7 +31,6 @@ public:
     Dinero redondeado(int decimales) const;
     // Rounded up to the next whole (towards +infinity).
     Dinero techo() const;
-    Dinero parteEntera() const { return deUnidades(m_v / Escala * Escala); }
 
     // Plain decimal text: "." as point, no grouping, no trailing zeros (3, 12.5, 0.3).
     QString plano() const;

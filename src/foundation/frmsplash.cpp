@@ -1,9 +1,10 @@
 #include "foundation/frmsplash.h"
 
+#include "foundation/basedatos.h"
 #include "foundation/config.h"
 #include "foundation/fin.h"
-#include "foundation/globales.h"
-#include "foundation/mdiprincipal.h"
+#include "foundation/fungen.h"
+#include "foundation/sesion.h"
 #include "foundation/mensajes.h"
 
 #include <QKeyEvent>
@@ -11,7 +12,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-frmSplash::frmSplash(QWidget *parent) : QWidget(parent)
+frmSplash::frmSplash(Sesion &sesion, QWidget *parent) : QWidget(parent), m_sesion(sesion)
 {
     setObjectName(QStringLiteral("frmSplash"));
     setWindowTitle(QStringLiteral("Quelvo"));
@@ -52,10 +53,10 @@ frmSplash::frmSplash(QWidget *parent) : QWidget(parent)
     lay->addWidget(etiqueta("lblDerechos", QStringLiteral("© Equipo Quelvo"), 9, false));
 
     // Load
-    gSucursal.clear();
+    m_sesion.ponSucursal(QString(), m_sesion.domicilio());
     TraeSucursal();
-    lblSucursal->setText(gSucursal);
-    gLeyendaTienda = lblLeyenda->text();
+    lblSucursal->setText(m_sesion.sucursal());
+    m_sesion.leyendaTienda = lblLeyenda->text();
     lblVersion->setText(QStringLiteral("Versión ") + versionPrograma());
 
     Timer1 = new QTimer(this);
@@ -68,14 +69,13 @@ frmSplash::frmSplash(QWidget *parent) : QWidget(parent)
 
 void frmSplash::TraeSucursal()
 {
-    gSQL = QStringLiteral("select sucursal, domicilio from sucursales order by id_sucursal limit 1");
-    Recordset rs = gConexion.Execute(gSQL);
+    Recordset rs = m_sesion.conexion().Execute(
+        QStringLiteral("select sucursal, domicilio from sucursales order by id_sucursal limit 1"));
     if (rs.RecordCount() < 1) {
         Mensajes::critico(QStringLiteral("Verifique, no esta configurada la sucursal, avise al supervisor!"));
-        gSucursal.clear();
+        m_sesion.ponSucursal(QString(), m_sesion.domicilio());
     } else {
-        gSucursal = rs.Fields("sucursal").texto();
-        gDomicilio = rs.Fields("domicilio").texto();
+        m_sesion.ponSucursal(rs.Fields("sucursal").texto(), rs.Fields("domicilio").texto());
     }
     rs.CloseRecordset();
 }
@@ -104,7 +104,5 @@ void frmSplash::closeEvent(QCloseEvent *e)
     m_descargado = true;
     m_terminado = true;
     Timer1->stop();
-    protegido([] {
-        if (auto &abre = MDIPrincipal::abreLogin()) abre();
-    });
+    protegido([this] { emit terminado(); });
 }

@@ -3,15 +3,20 @@
 
 class QLabel;
 class QTimer;
+class Sesion;
 
 class frmSplash : public QWidget {
     Q_OBJECT
 public:
-    explicit frmSplash(QWidget *parent = nullptr);
-    // Reads the branch into gSucursal and gDomicilio.
+    explicit frmSplash(Sesion &sesion, QWidget *parent = nullptr);
+    // Reads the branch into the session (gSucursal, gDomicilio).
     void TraeSucursal();
-    // Ends the splash (timer, click or Enter); the login opens once.
+    // Ends the splash (timer, click or Enter).
     void termina();
+
+signals:
+    // The splash is gone: the login follows, exactly once.
+    void terminado();
 
 protected:
     void mousePressEvent(QMouseEvent *e) override;
@@ -19,6 +24,7 @@ protected:
     void closeEvent(QCloseEvent *e) override;
 
 private:
+    Sesion &m_sesion;
     QLabel *lblVersion;
     QLabel *lblLeyenda;
     QLabel *lblSucursal;

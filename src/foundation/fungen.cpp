@@ -2,7 +2,8 @@
 
 #include "foundation/config.h"
 #include "foundation/fin.h"
-#include "foundation/globales.h"
+#include "foundation/basedatos.h"
+#include "foundation/sesion.h"
 #include "foundation/mensajes.h"
 
 #include <QFocusEvent>
@@ -10,6 +11,11 @@
 #include <QMdiSubWindow>
 #include <QPrinterInfo>
 #include <QWidget>
+
+QString versionPrograma()
+{
+    return QStringLiteral("%1.%2.%3").arg(QUELVO_VERSION_MAJOR).arg(QUELVO_VERSION_MINOR).arg(QUELVO_VERSION_PATCH);
+}
 
 bool SalidaPorElUsuario(const QEvent *e)
 {
@@ -26,7 +32,8 @@ void CentraForma(QWidget *forma, QWidget *principal)
     QWidget *marco = forma;
     if (auto *sub = qobject_cast<QMdiSubWindow *>(forma->parentWidget())) marco = sub;
     QWidget *area = principal;
-    if (auto *mdi = principal->findChild<QMdiArea *>()) area = mdi->viewport();
+    if (auto *mdi = qobject_cast<QMdiArea *>(principal)) area = mdi->viewport();
+    else if (auto *hija = principal->findChild<QMdiArea *>()) area = hija->viewport();
     const QSize dentro = area->size();
     marco->move((dentro.width() - marco->width()) / 2, (dentro.height() - marco->height()) / 2);
 }
@@ -42,14 +49,13 @@ QString textoSinConexion()
            + QStringLiteral("\n\nSe cerrará el sistema.");
 }
 
-bool ConectaBase(const QString &host, const QString &baseDatos, const QString &usuario, const QString &password)
+bool ConectaBase(Conexion &conexion, const QString &host, const QString &baseDatos, const QString &usuario,
+                 const QString &password)
 {
     try {
         if (!usuario.trimmed().isEmpty() && !baseDatos.trimmed().isEmpty() && !host.trimmed().isEmpty())
-            gConexion.OpenConnection(host, usuario, password, baseDatos, config().puerto, config().socket);
-        gFechaHoy = QDateTime::currentDateTime();
+            conexion.OpenConnection(host, usuario, password, baseDatos, config().puerto, config().socket);
     } catch (const ErrorBD &e) {
-        gFechaHoy = QDateTime::currentDateTime();
         if (e.numero == ErrorSinConexion) {
             Mensajes::critico(textoSinConexion(), QStringLiteral("Sin Conexión a la Red"));
             TerminaPrograma(1);
@@ -88,12 +94,11 @@ void SeleccionaImpresora(const QString &nombre)
         if (p == nombre) Impresoras::ponActual(p);
 }
 
-void TraeImpresoraTicket()
+void TraeImpresoraTicket(Sesion &sesion)
 {
-    gSQL = QStringLiteral("SELECT impresoraticket") + QStringLiteral(" FROM impresoraticket")
-           + QStringLiteral(" WHERE impresora = 'CUPON'");
-    Recordset rs = gConexion.Execute(gSQL);
-    if (rs.RecordCount() > 0) gImpresoraTicket = rs.Fields("impresoraticket").texto();
+    Recordset rs = sesion.conexion().Execute(QStringLiteral("SELECT impresoraticket") + QStringLiteral(" FROM impresoraticket")
+                                             + QStringLiteral(" WHERE impresora = 'CUPON'"));
+    if (rs.RecordCount() > 0) sesion.impresoraTicket = rs.Fields("impresoraticket").texto();
     rs.CloseRecordset();
-    SeleccionaImpresora(gImpresoraTicket);
+    SeleccionaImpresora(sesion.impresoraTicket);
 }

@@ -1,7 +1,6 @@
 #include "foundation/listgrid.h"
 
 #include "foundation/basedatos.h"
-#include "foundation/globales.h"
 
 #include <QAbstractTableModel>
 #include <QHeaderView>
@@ -465,14 +464,6 @@ void CargaListView(ListGrid *grid, Recordset &rs)
         grid->setColumnHidden(c, false);
         grid->setColumnWidth(c, ancho);
     }
-}
-
-void GuardaBitacora(const QString &texto)
-{
-    Recordset rs = gConexion.Execute(QStringLiteral("INSERT INTO bitacora") + QStringLiteral("(UserId, movimiento) ")
-                                     + QStringLiteral(" values ('") + Q(gUsuario) + QStringLiteral("', '") + Q(texto)
-                                     + QStringLiteral("');"));
-    rs.CloseRecordset();
 }
 
 void AjustaColumna(ListGrid *grid, int columna, int modo)

@@ -102,8 +102,6 @@ private:
 // cell. The result is left at its end, open. A failing step is skipped.
 void CargaListView(ListGrid *grid, Recordset &rs);
 
-// One row of the audit log for gUsuario. A failing insert is not caught here.
-void GuardaBitacora(const QString &texto);
 
 // The old list view's automatic widths.
 constexpr int AnchoAlContenido = -1;               // widest cell text

@@ -1,10 +1,7 @@
 #include "foundation/mdiprincipal.h"
 
-#include "foundation/config.h"
+#include "foundation/controles.h"
 #include "foundation/fin.h"
-#include "foundation/frmsplash.h"
-#include "foundation/fungen.h"
-#include "foundation/globales.h"
 #include "foundation/mensajes.h"
 
 #include <QApplication>
@@ -18,8 +15,6 @@
 #include <QStatusBar>
 
 namespace {
-MDIPrincipal *g_instancia = nullptr;
-
 // The background picture, drawn at whatever size the area has.
 class AreaConFondo : public QMdiArea {
 public:
@@ -55,7 +50,6 @@ void fijaLocalMexico()
 
 MDIPrincipal::MDIPrincipal(QWidget *parent) : QMainWindow(parent)
 {
-    g_instancia = this;
     setObjectName(QStringLiteral("MDIPrincipal"));
     setWindowTitle(QStringLiteral("Quelvo"));
     // No close command: the program ends only through its own screens.
@@ -72,35 +66,13 @@ MDIPrincipal::MDIPrincipal(QWidget *parent) : QMainWindow(parent)
     resize(1024, 720);
 }
 
-MDIPrincipal::~MDIPrincipal()
-{
-    if (g_instancia == this) g_instancia = nullptr;
-}
-
-MDIPrincipal *MDIPrincipal::instancia() { return g_instancia; }
+MDIPrincipal::~MDIPrincipal() = default;
 
 QStatusBar *MDIPrincipal::StatusBar1() const { return statusBar(); }
 
-std::function<void()> &MDIPrincipal::abreLogin()
-{
-    static std::function<void()> f;
-    return f;
-}
-
 QMdiSubWindow *MDIPrincipal::abre(QWidget *forma, bool centrar, bool cerrable)
 {
-    forma->setAttribute(Qt::WA_DeleteOnClose);
-    Qt::WindowFlags marco = Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
-    if (cerrable) marco |= Qt::WindowCloseButtonHint;
-    QMdiSubWindow *sub = m_area->addSubWindow(forma, marco);
-    sub->setAttribute(Qt::WA_DeleteOnClose);
-    sub->setWindowTitle(forma->windowTitle());
-    sub->setWindowIcon(QIcon());
-    sub->adjustSize();
-    sub->show();
-    if (centrar) CentraForma(forma, this);
-    m_area->setActiveSubWindow(sub);
-    return sub;
+    return Controles::abreEnArea(m_area, forma, centrar, cerrable);
 }
 
 void MDIPrincipal::closeEvent(QCloseEvent *e)
@@ -109,17 +81,4 @@ void MDIPrincipal::closeEvent(QCloseEvent *e)
         Mensajes::aviso(QStringLiteral("No puede cerrar el sistema desde aqui!"));
     });
     e->ignore();
-}
-
-bool MDIPrincipal::inicia()
-{
-    fijaLocalMexico();
-    auto *w = new MDIPrincipal;
-    if (QScreen *pantalla = QGuiApplication::primaryScreen()) w->setGeometry(pantalla->availableGeometry());
-    w->showMaximized();
-    const Config &c = config();
-    if (!ConectaBase(c.host, c.baseDatos, c.usuario, c.password)) return false;
-    TraeImpresoraTicket();
-    w->abre(new frmSplash);
-    return true;
 }

@@ -1,6 +1,5 @@
 #pragma once
 #include <QMainWindow>
-#include <functional>
 
 class QMdiArea;
 class QMdiSubWindow;
@@ -13,17 +12,10 @@ public:
     explicit MDIPrincipal(QWidget *parent = nullptr);
     ~MDIPrincipal() override;
 
-    static MDIPrincipal *instancia();
-    // Start-up: window, connection, printer, splash. False when the program is ending.
-    static bool inicia();
-
     // Shows a screen as a child window; centred unless told otherwise.
     QMdiSubWindow *abre(QWidget *forma, bool centrar = true, bool cerrable = true);
     QMdiArea *area() const { return m_area; }
     QStatusBar *StatusBar1() const;
-
-    // Opens the login screen (when the splash ends, and on a user switch).
-    static std::function<void()> &abreLogin();
 
 protected:
     void closeEvent(QCloseEvent *e) override;

@@ -1,28 +1,22 @@
 #include "sales/frmaccesscambiaprecio.h"
 
+#include "foundation/accesousuario.h"
 #include "foundation/contrasenas.h"
+#include "foundation/controles.h"
 #include "foundation/fin.h"
-#include "foundation/globales.h"
 #include "foundation/iconos.h"
-#include "foundation/listgrid.h"
 #include "foundation/mensajes.h"
-#include "sales/frmventas.h"
-#include "sales/teclados.h"
+#include "foundation/sesion.h"
 
 #include <QCloseEvent>
-#include <QFocusEvent>
 #include <QGridLayout>
-#include "foundation/camposacceso.h"
-#include "foundation/fungen.h"
-
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-frmAccessCambiaPrecio::frmAccessCambiaPrecio(frmVentas *ventas, int fila) : m_ventas(ventas), m_fila(fila)
+frmAccessCambiaPrecio::frmAccessCambiaPrecio(Sesion &sesion, QWidget *parent) : FormaAyudante(parent), m_sesion(sesion)
 {
     setObjectName(QStringLiteral("frmAccessCambiaPrecio"));
     setWindowTitle(QStringLiteral("Autorización de supervisor"));
@@ -32,18 +26,18 @@ frmAccessCambiaPrecio::frmAccessCambiaPrecio(frmVentas *ventas, int fila) : m_ve
     Image1->setPixmap(Iconos::llaves(88));
     Image1->setAlignment(Qt::AlignCenter);
 
-    auto *aviso = new QLabel(QStringLiteral("El cambio de precio requiere la autorización de un supervisor."), this);
+    QLabel *aviso = Controles::etiqueta(this, "lblAviso", QStringLiteral("El cambio de precio requiere la autorización de un supervisor."),
+                                        0, true);
     aviso->setWordWrap(true);
-    QFont fa = aviso->font();
-    fa.setBold(true);
-    aviso->setFont(fa);
-    QGridLayout *datos = CamposAcceso(this, aviso, txtUserName, txtPassword);
-    for (QLineEdit *t : {txtUserName, txtPassword}) {
+    m_acceso = new AccesoUsuario(aviso, this);
+    for (QLineEdit *t : {m_acceso->txtUserName(), m_acceso->txtPassword()}) {
         t->setMinimumHeight(34);
         QFont f = t->font();
         f.setPointSize(12);
         t->setFont(f);
     }
+    m_acceso->rejilla()->setVerticalSpacing(8);
+    m_acceso->rejilla()->setColumnMinimumWidth(1, 240);
 
     auto *cmdOK = new QPushButton(QStringLiteral("Validar"), this);
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
@@ -55,14 +49,12 @@ frmAccessCambiaPrecio::frmAccessCambiaPrecio(frmVentas *ventas, int fila) : m_ve
         b->setFocusPolicy(Qt::NoFocus);
     }
 
-    datos->setVerticalSpacing(8);
-    datos->setColumnMinimumWidth(1, 240);
     auto *botones = new QHBoxLayout;
     botones->addStretch();
     botones->addWidget(cmdOK);
     botones->addWidget(cmdCancel);
     auto *derecha = new QVBoxLayout;
-    derecha->addLayout(datos);
+    derecha->addWidget(m_acceso);
     derecha->addSpacing(6);
     derecha->addLayout(botones);
     auto *lay = new QHBoxLayout(this);
@@ -71,64 +63,32 @@ frmAccessCambiaPrecio::frmAccessCambiaPrecio(frmVentas *ventas, int fila) : m_ve
     lay->addWidget(Image1, 0, Qt::AlignTop);
     lay->addLayout(derecha);
 
-    connect(txtPassword, &QLineEdit::returnPressed, this, [this] { protegido([this] { Validar(); }); });
+    connect(m_acceso, &AccesoUsuario::entrar, this, [this] { protegido([this] { Validar(); }); });
     connect(cmdOK, &QPushButton::clicked, this, [this] { protegido([this] { Validar(); }); });
-    connect(cmdCancel, &QPushButton::clicked, this, [this] {
-        if (auto *s = qobject_cast<QMdiSubWindow *>(parentWidget())) s->close(); else close();
-    });
-    txtPassword->installEventFilter(this);
+    connect(cmdCancel, &QPushButton::clicked, this, [this] { Controles::cierraVentana(this); });
 
-    // Opening
-    if (m_ventas) m_ventas->setEnabled(false);
-    txtUserName->setFocus();
-}
-
-bool frmAccessCambiaPrecio::eventFilter(QObject *o, QEvent *e)
-{
-    if (o == txtPassword && SalidaPorElUsuario(e) && txtPassword->text().isEmpty() && isVisible() && !m_cerrado)
-        protegido([this] { faltaPassword(); });
-    return QWidget::eventFilter(o, e);
-}
-
-void frmAccessCambiaPrecio::faltaPassword()
-{
-    Mensajes::aviso(QStringLiteral("Falta Password"));
-    txtPassword->setFocus();
-    txtPassword->selectAll();
+    m_acceso->txtUserName()->setFocus();
 }
 
 void frmAccessCambiaPrecio::Validar()
 {
-    if (txtPassword->text().isEmpty()) {
-        faltaPassword();
+    if (m_acceso->txtPassword()->text().isEmpty()) {
+        m_acceso->FaltaPassword();
         return;
     }
-    const auto u = Contrasenas::verificaUsuario(gConexion, txtUserName->text(), txtPassword->text());
-    if (!u) {
-        Mensajes::aviso(QStringLiteral("Nombre de usuario o contraseña invalidos, intenta otra vez."),
-                        QStringLiteral("Acceso Denegado"));
-        txtPassword->clear();
-        txtUserName->setFocus();
-        txtUserName->selectAll();
-        return;
-    }
+    const auto u = m_acceso->Verifica(m_sesion.conexion());
+    if (!u) return;
     if (u->nivel != QLatin1String("ADMI")) {
         Mensajes::critico(QStringLiteral("Requiere de acceso de supervisor, este intento será guardado en la Bitacora."));
-        GuardaBitacora(QStringLiteral("El usuario intento Modificar Precio del Articulo"));
+        m_sesion.GuardaBitacora(QStringLiteral("El usuario intento Modificar Precio del Articulo"));
         return;
     }
-    // This form gives the sales screen back before the keypad takes it.
-    const QPointer<frmVentas> ventas = m_ventas;
-    const int fila = m_fila;
-    if (auto *s = qobject_cast<QMdiSubWindow *>(parentWidget())) s->close(); else close();
-    if (ventas) frmVentas::abreAyudante(new frmDamePrecio(ventas, fila));
+    emit autorizado();
+    Controles::cierraVentana(this);
 }
 
 void frmAccessCambiaPrecio::closeEvent(QCloseEvent *e)
 {
-    if (!m_cerrado) {
-        m_cerrado = true;
-        if (m_ventas) m_ventas->setEnabled(true);
-    }
-    QWidget::closeEvent(e);
+    m_acceso->ponVigilancia(false);
+    FormaAyudante::closeEvent(e);
 }

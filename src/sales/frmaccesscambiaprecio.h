@@ -1,29 +1,26 @@
 #pragma once
 // A supervisor's name and password before a cashier may change a line's price.
-#include <QPointer>
-#include <QWidget>
+#include "foundation/formaayudante.h"
 
-class QLineEdit;
-class frmVentas;
+class AccesoUsuario;
+class Sesion;
 
-class frmAccessCambiaPrecio : public QWidget {
+class frmAccessCambiaPrecio : public FormaAyudante {
     Q_OBJECT
 public:
-    // `fila` is the line whose price will change.
-    frmAccessCambiaPrecio(frmVentas *ventas, int fila);
-    // cmdOK ("Validar"): a supervisor opens the price keypad; anyone else is
-    // refused and the attempt goes to the audit log.
+    explicit frmAccessCambiaPrecio(Sesion &sesion, QWidget *parent = nullptr);
+    // cmdOK ("Validar"): a supervisor authorises and the form closes; anyone
+    // else is refused and the attempt goes to the audit log.
     void Validar();
 
+signals:
+    // A supervisor authorised the change: the price keypad follows.
+    void autorizado();
+
 protected:
-    bool eventFilter(QObject *o, QEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
 
 private:
-    void faltaPassword();
-    QPointer<frmVentas> m_ventas;
-    int m_fila;
-    QLineEdit *txtUserName;
-    QLineEdit *txtPassword;
-    bool m_cerrado = false;
+    Sesion &m_sesion;
+    AccesoUsuario *m_acceso;
 };

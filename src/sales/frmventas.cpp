@@ -1,19 +1,20 @@
 #include "sales/frmventas.h"
 
 #include "foundation/basedatos.h"
+#include "foundation/cantidadenletra.h"
+#include "foundation/controles.h"
 #include "foundation/fin.h"
 #include "foundation/formatos.h"
-#include "foundation/fungen.h"
-#include "foundation/globales.h"
 #include "foundation/iconos.h"
 #include "foundation/listgrid.h"
-#include "foundation/mdiprincipal.h"
 #include "foundation/mensajes.h"
+#include "foundation/sesion.h"
 #include "sales/frmaccesscambiaprecio.h"
 #include "sales/iconosventa.h"
+#include "sales/pago.h"
+#include "sales/recibo.h"
 #include "sales/teclados.h"
-#include "sales/ventaencurso.h"
-#include "shift/frmfrontventa.h"
+#include "sales/venta.h"
 
 #include <QCloseEvent>
 #include <QDate>
@@ -23,8 +24,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
@@ -33,72 +32,10 @@
 #include <QVBoxLayout>
 
 namespace {
-frmVentas *g_instancia = nullptr;
+using Controles::botonImagen;
+using Controles::etiqueta;
 
 constexpr int LadoBotonLinea = 52;
-
-QList<frmVentas *> pantallasAbiertas()
-{
-    QList<frmVentas *> r;
-    MDIPrincipal *p = MDIPrincipal::instancia();
-    if (!p) return r;
-    for (QMdiSubWindow *s : p->area()->subWindowList())
-        if (auto *v = qobject_cast<frmVentas *>(s->widget()); v && !v->cerrada()) r << v;
-    return r;
-}
-
-frmFrontVenta *pantallaFrente()
-{
-    MDIPrincipal *p = MDIPrincipal::instancia();
-    if (!p) return nullptr;
-    for (QMdiSubWindow *s : p->area()->subWindowList())
-        if (auto *f = qobject_cast<frmFrontVenta *>(s->widget())) return f;
-    return nullptr;
-}
-
-void alFrente(QWidget *forma)
-{
-    auto *sub = qobject_cast<QMdiSubWindow *>(forma->parentWidget());
-    if (!sub) {
-        forma->raise();
-        return;
-    }
-    sub->show();
-    if (QMdiArea *area = sub->mdiArea()) area->setActiveSubWindow(sub);
-}
-
-QLabel *etiqueta(QWidget *padre, const char *nombre, const QString &texto, int puntos = 0, bool negrita = false)
-{
-    auto *l = new QLabel(texto, padre);
-    l->setObjectName(QLatin1String(nombre));
-    if (puntos > 0 || negrita) {
-        QFont f = l->font();
-        if (puntos > 0) f.setPointSize(puntos);
-        f.setBold(negrita);
-        l->setFont(f);
-    }
-    return l;
-}
-
-QToolButton *botonImagen(QWidget *padre, const char *nombre, const QIcon &icono, const QString &tip, int lado,
-                         const QString &texto = QString())
-{
-    auto *b = new QToolButton(padre);
-    b->setObjectName(QLatin1String(nombre));
-    b->setIcon(icono);
-    b->setToolTip(tip);
-    b->setIconSize(QSize(lado, lado));
-    b->setAutoRaise(true);
-    b->setFocusPolicy(Qt::NoFocus);
-    if (!texto.isEmpty()) {
-        b->setText(texto);
-        b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-        QFont f = b->font();
-        f.setBold(true);
-        b->setFont(f);
-    }
-    return b;
-}
 
 // The dark panel of the amounts, painted by hand: a style sheet made every
 // change of the total cost milliseconds of repainting.
@@ -139,11 +76,10 @@ QFont fuenteListas()
 }
 }
 
-frmVentas::frmVentas(QWidget *parent) : QWidget(parent)
+frmVentas::frmVentas(Sesion &sesion, QWidget *parent) : QWidget(parent), m_sesion(sesion), m_venta(new Venta(sesion, this))
 {
     setObjectName(QStringLiteral("frmVentas"));
     setWindowTitle(QStringLiteral("Ventas"));
-    g_instancia = this;
 
     // Top: branch, ticket, date and closing the shift.
     auto *Image2 = new QLabel(this);
@@ -151,34 +87,18 @@ frmVentas::frmVentas(QWidget *parent) : QWidget(parent)
     Image2->setPixmap(Iconos::codigoBarras(84, 40));
     lblSucursal = etiqueta(this, "lblSucursal", QString(), 16, true);
     lblSucursal->setMinimumWidth(260);
-    auto *Frame10 = new QGroupBox(QStringLiteral("Ticket"), this);
-    Frame10->setObjectName(QStringLiteral("Frame10"));
-    m_lblTicket = etiqueta(Frame10, "lblTicket", QString(), 16, true);
-    m_lblTicket->setAlignment(Qt::AlignCenter);
-    m_lblTicket->setMinimumWidth(110);
-    (new QVBoxLayout(Frame10))->addWidget(m_lblTicket);
-    auto *FrameFecha = new QGroupBox(QStringLiteral("Fecha"), this);
-    FrameFecha->setObjectName(QStringLiteral("FrameFecha"));
-    lblFechaComanda = etiqueta(FrameFecha, "lblFechaComanda", QString(), 16, true);
-    lblFechaComanda->setAlignment(Qt::AlignCenter);
-    lblFechaComanda->setMinimumWidth(110);
-    (new QVBoxLayout(FrameFecha))->addWidget(lblFechaComanda);
-    Command4 = new QPushButton(QStringLiteral("CERRAR TURNO"), this);
-    Command4->setObjectName(QStringLiteral("Command4"));
-    Command4->setMinimumSize(150, 48);
+    m_lblTicket = Controles::etiquetaEnMarco(this, "Frame10", QStringLiteral("Ticket"), "lblTicket", 16);
+    lblFechaComanda = Controles::etiquetaEnMarco(this, "FrameFecha", QStringLiteral("Fecha"), "lblFechaComanda", 16);
+    for (QLabel *l : {m_lblTicket, lblFechaComanda}) l->setMinimumWidth(110);
+    Command4 = Controles::boton(this, "Command4", QStringLiteral("CERRAR TURNO"), 11, 48);
+    Command4->setMinimumWidth(150);
     Command4->setFocusPolicy(Qt::NoFocus);
-    {
-        QFont f = Command4->font();
-        f.setPointSize(11);
-        f.setBold(true);
-        Command4->setFont(f);
-    }
     auto *arriba = new QHBoxLayout;
     arriba->setSpacing(12);
     arriba->addWidget(Image2);
     arriba->addWidget(lblSucursal, 1);
-    arriba->addWidget(Frame10);
-    arriba->addWidget(FrameFecha);
+    arriba->addWidget(m_lblTicket->parentWidget());
+    arriba->addWidget(lblFechaComanda->parentWidget());
     arriba->addWidget(Command4, 0, Qt::AlignVCenter);
 
     // Left: code box, name search and the article list.
@@ -227,7 +147,7 @@ frmVentas::frmVentas(QWidget *parent) : QWidget(parent)
     m_lsGridDetalle->setFocusPolicy(Qt::NoFocus);
     m_lsGridDetalle->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_lsGridDetalle->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    PreparaDetalle(m_lsGridDetalle);
+    for (const QString &h : EncabezadosDetalle) m_lsGridDetalle->agregaColumna(h);
     // Widths of the amounts, kept by the layout applied after every line.
     for (int c : {int(ColDetalle::Precio), int(ColDetalle::Cant), int(ColDetalle::Importe)})
         m_lsGridDetalle->ponAnchoColumnaTwips(c, c == ColDetalle::Cant ? 960 : 1290);
@@ -346,71 +266,76 @@ frmVentas::frmVentas(QWidget *parent) : QWidget(parent)
     connect(cmdCancel, &QToolButton::clicked, this, [this] { protegido([this] { Cancelar(); }); });
     connect(Command4, &QPushButton::clicked, this, [this] { protegido([this] { CerrarTurno(); }); });
 
+    // The screen shows its sale.
+    connect(m_venta, &Venta::numeroCambiado, m_lblTicket, [this](long long n) { m_lblTicket->setText(QString::number(n)); });
+    connect(m_venta, &Venta::lineaAgregada, this, &frmVentas::lineaAgregada);
+    connect(m_venta, &Venta::lineaCambiada, this, &frmVentas::lineaCambiada);
+    connect(m_venta, &Venta::lineaQuitada, m_lsGridDetalle, &ListGrid::quitaFila);
+    connect(m_venta, &Venta::montosCambiados, this, &frmVentas::muestraMontos);
+    connect(m_venta, &Venta::estadoCambiado, this, [this](Venta::Estado e) {
+        if (e != Venta::Estado::Abierta) bloqueaLineas();
+    });
+    // The sale asks for a shift only when none is open to take it.
+    m_venta->abreTurno = [this] { return abreTurno && abreTurno(); };
+
     // Opening
-    lblSucursal->setText(gSucursal);
-    const frmFrontVenta *frente = pantallaFrente();
-    const QLabel *fecha = frente ? frente->findChild<QLabel *>(QStringLiteral("FechaPrincipal")) : nullptr;
-    lblFechaComanda->setText(fecha ? fecha->text() : Formatos::fecha(QDate::currentDate()));
-    ligaControles(m_lsGridDetalle, m_lblTicket, m_lblTotal, m_lblPago, m_lblSaldo, m_lblMuchoMoney);
+    lblSucursal->setText(m_sesion.sucursal());
+    lblFechaComanda->setText(Formatos::fecha(m_sesion.fechaHoy.isValid() ? m_sesion.fechaHoy.date() : QDate::currentDate()));
     // The hidden columns stay hidden from the start, not only after the first line.
     AplicaFormatoDetalle();
-    AbreTicket();
-    cmdCancel->setVisible(gEsAdmin);
+    m_venta->AbreTicket();
+    cmdCancel->setVisible(m_sesion.esAdmin());
     colocaBotonesLinea(-1);
     txtCodigo->setFocus();
 }
 
-frmVentas::~frmVentas()
+frmVentas::~frmVentas() = default;
+
+bool frmVentas::TicketGuardado() const { return m_venta->TicketGuardado(); }
+
+bool frmVentas::VentaEnCurso() const { return m_venta->enCurso(); }
+
+void frmVentas::muestraMontos()
 {
-    if (g_instancia == this) g_instancia = nullptr;
+    m_lblTotal->setText(m_venta->total().formatoPesos());
+    m_lblPago->setText(m_venta->pagado().formatoPesos());
+    m_lblSaldo->setText(m_venta->saldo().formatoPesos());
+    // The words say exactly what the total label shows.
+    m_lblMuchoMoney->setText(CantidadEnLetra(m_venta->total().redondeado(2)));
 }
 
-frmVentas *frmVentas::instancia() { return g_instancia; }
-
-std::function<void()> &frmVentas::abrePago()
+void frmVentas::lineaAgregada(int fila)
 {
-    static std::function<void()> f;
-    return f;
+    m_lsGridDetalle->agregaFila(m_venta->lineas().at(fila).celdas());
+    AplicaFormatoDetalle();
 }
 
-frmVentas *frmVentas::abreVenta()
+void frmVentas::lineaCambiada(int fila)
 {
-    if (frmVentas *v = VentaEnCurso::pantalla()) {
-        alFrente(v);
-        return v;
-    }
-    VentaEnCurso::cierraVacias();
-    gTicket = 0;
-    auto *v = new frmVentas;
-    if (MDIPrincipal *p = MDIPrincipal::instancia()) p->abre(v, true, true);
-    else v->show();
-    v->txtCodigo->setFocus();
-    return v;
+    const QStringList celdas = m_venta->lineas().at(fila).celdas();
+    for (int c = 0; c < celdas.size(); ++c) m_lsGridDetalle->ponTexto(fila, c, celdas[c]);
 }
 
-QMdiSubWindow *frmVentas::abreAyudante(QWidget *forma)
+void frmVentas::AplicaFormatoDetalle()
 {
-    MDIPrincipal *p = MDIPrincipal::instancia();
-    if (!p) {
-        forma->setAttribute(Qt::WA_DeleteOnClose);
-        forma->show();
-        return nullptr;
-    }
-    QMdiSubWindow *sub = p->abre(forma, true, true);
-    // A click on the disabled sales screen must not bury the form that holds it.
-    sub->setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    sub->show();
-    CentraForma(forma, p);
-    p->area()->setActiveSubWindow(sub);
-    return sub;
+    ListGrid *g = m_lsGridDetalle;
+    g->ponAnchoColumnaTwips(ColDetalle::Articulo, 3120);
+    g->ponAnchoColumna(ColDetalle::IdArticulo, 0);
+    for (int c : {int(ColDetalle::Precio), int(ColDetalle::Cant), int(ColDetalle::Importe)})
+        if (!g->columnaADerecha(c)) g->alineaColumnaDerecha(c);
+    g->ponAnchoColumna(ColDetalle::IdOrden, 0);
+    g->ponAnchoColumna(ColDetalle::Existencia, 0);
 }
 
-QMdiSubWindow *frmVentas::subVentana() const { return qobject_cast<QMdiSubWindow *>(parentWidget()); }
-
-void frmVentas::cierraVentana()
+void frmVentas::tomaAyudante(FormaAyudante *forma)
 {
-    if (QMdiSubWindow *s = subVentana()) s->close();
-    else close();
+    // This screen waits until every form working for it is closed.
+    ++m_ayudantes;
+    m_ayudante = forma;
+    setEnabled(false);
+    connect(forma, &FormaAyudante::cerrada, this, [this] {
+        if (--m_ayudantes == 0) setEnabled(true);
+    });
 }
 
 void frmVentas::sinInternet()
@@ -421,7 +346,7 @@ void frmVentas::sinInternet()
 void frmVentas::teclaEnCodigo()
 {
     if (!txtCodigo->text().isEmpty()) ChecaCodigoArticulo(txtCodigo->text());
-    else if (gSaldo > Dinero()) Pagar();
+    else if (m_venta->saldo() > Dinero()) Pagar();
 }
 
 void frmVentas::ChecaCodigoArticulo(const QString &CodeBar)
@@ -435,9 +360,9 @@ void frmVentas::ChecaCodigoArticulo(const QString &CodeBar)
     Dinero precio, existencia;
     bool hay = false;
     try {
-        gSQL = QStringLiteral("SELECT articulo, preciopublico, id_articulo, existencia from articulos")
-               + QStringLiteral(" where codigo like '") + QLike(CodeBar) + u'\'' + QStringLiteral(" order by articulo ASC");
-        Recordset rs = gConexion.Execute(gSQL);
+        Recordset rs = m_sesion.conexion().Execute(
+            QStringLiteral("SELECT articulo, preciopublico, id_articulo, existencia from articulos")
+            + QStringLiteral(" where codigo like '") + QLike(CodeBar) + u'\'' + QStringLiteral(" order by articulo ASC"));
         if (rs.RecordCount() > 0) {
             hay = true;
             articulo = rs.Fields("articulo").texto();
@@ -452,7 +377,7 @@ void frmVentas::ChecaCodigoArticulo(const QString &CodeBar)
     }
     if (hay) {
         try {
-            AgregaArticuloTicket(articulo, id, precio, existencia);
+            m_venta->AgregaArticuloTicket(articulo, id, precio, existencia);
         } catch (const std::exception &) {
             // A line that cannot be added is left as it is, without a message.
         }
@@ -466,10 +391,10 @@ void frmVentas::ChecaCodigoArticulo(const QString &CodeBar)
 void frmVentas::Busquita()
 {
     try {
-        gSQL = QStringLiteral("SELECT articulo, preciopublico, id_articulo, existencia, codigo, seccion from articulos ")
-               + QStringLiteral(" where articulo like ") + QStringLiteral("'%") + QLike(txtBuscaArticulo->text().trimmed())
-               + QStringLiteral("%'") + QStringLiteral(" order by articulo LIMIT 20");
-        Recordset rs = gConexion.Execute(gSQL);
+        Recordset rs = m_sesion.conexion().Execute(
+            QStringLiteral("SELECT articulo, preciopublico, id_articulo, existencia, codigo, seccion from articulos ")
+            + QStringLiteral(" where articulo like ") + QStringLiteral("'%") + QLike(txtBuscaArticulo->text().trimmed())
+            + QStringLiteral("%'") + QStringLiteral(" order by articulo LIMIT 20"));
         CargaListView(m_lsGridArticulos, rs);
         ListGrid *g = m_lsGridArticulos;
         if (g->columnas() >= 6) {
@@ -493,31 +418,14 @@ void frmVentas::EligeArticulo()
     try {
         ListGrid *a = m_lsGridArticulos;
         const int fila = a->filaSeleccionada();
-        const QString precio = a->texto(fila, 1);
-        const Dinero valor = Dinero::inicial(precio);
-        m_lsGridDetalle->agregaFila({a->texto(fila, 0), Dinero::inicial(a->texto(fila, 2)).plano(), precio,
-                                     QStringLiteral("1"), valor.plano(), QStringLiteral("0"), a->texto(fila, 3)});
-        gSeccionArticulo = a->texto(fila, 5);
-        CargoArticuloACuenta(valor, Dinero::deEntero(1));
-        AplicaFormatoDetalle();
-        ChecaLaSeccion(gSeccionArticulo);
+        const QString nombre = a->texto(fila, 0), seccion = a->texto(fila, 5);
+        m_venta->AgregaArticuloTicket(nombre, Dinero::inicial(a->texto(fila, 2)).unidades() / Dinero::Escala,
+                                      Dinero::inicial(a->texto(fila, 1)), Dinero::inicial(a->texto(fila, 3)));
+        m_venta->ChecaLaSeccion(seccion);
     } catch (const std::exception &) {
         // Nothing selected, or the section could not be read: the pick ends here.
     }
     txtCodigo->setFocus();
-}
-
-void frmVentas::ChecaLaSeccion(const QString &LaSecc)
-{
-    gSQL = QStringLiteral("SELECT seccionarticulos from seccionarticulos ") + QStringLiteral("where id_seccionarticulos = ' ")
-           + Q(LaSecc) + u'\'';
-    Recordset rs = gConexion.Execute(gSQL);
-    if (rs.RecordCount() > 0) {
-        const QString seccion = rs.Fields("seccionarticulos").texto();
-        if (seccion == QLatin1String("TELCEL")) gRecargaTelcel = 1;
-        if (seccion == QLatin1String("MOVISTAR")) gRecargaMovistar = 1;
-    }
-    rs.CloseRecordset();
 }
 
 void frmVentas::colocaBotonesLinea(int fila)
@@ -551,16 +459,86 @@ bool frmVentas::eventFilter(QObject *o, QEvent *e)
     return QWidget::eventFilter(o, e);
 }
 
+bool frmVentas::guarda()
+{
+    switch (m_venta->GuardaTicket()) {
+    case Venta::Resultado::Hecho:
+    case Venta::Resultado::SinPago:
+        return true;
+    case Venta::Resultado::Rehusado:
+        Mensajes::critico(QStringLiteral("No se pudo guardar la venta: la base de datos está ocupada y no se guardó nada.\n"
+                                         "La venta sigue en pantalla; intente cobrar de nuevo.\n\n")
+                              + m_venta->motivo(),
+                          QStringLiteral("Venta no guardada"));
+        return false;
+    case Venta::Resultado::SinTurno:
+        Mensajes::critico(QStringLiteral("No se guardó la venta: no hay turno abierto.\n"
+                                         "La venta sigue en pantalla; abra un turno e intente cobrar de nuevo."),
+                          QStringLiteral("Venta no guardada"));
+        return false;
+    }
+    return false;
+}
+
 void frmVentas::Pagar()
 {
     if (!TicketGuardado()) {
-        if (gTotalVenta.esCero()) return;
-        if (!GuardaTicket()) return;
+        if (m_venta->total().esCero()) return;
+        if (!guarda()) return;
     }
-    if (abrePago()) abrePago()();
+    abrePago();
 }
 
-void frmVentas::alGuardarTicket() { bloqueaLineas(); }
+void frmVentas::abrePago()
+{
+    auto *forma = new frmFormaDePago;
+    tomaAyudante(forma);
+    Controles::abreAyudante(this, forma);
+    connect(forma, &frmFormaDePago::efectivoElegido, this, [this] {
+        auto *efectivo = new frmPagoEfectivo(*m_venta);
+        tomaAyudante(efectivo);
+        Controles::abreAyudante(this, efectivo);
+        connect(efectivo, &frmPagoEfectivo::pagado, this, [this] { protegido([this] { pagoRegistrado(); }); });
+    });
+    connect(forma, &frmFormaDePago::tarjetaElegida, this, [this] {
+        auto *tarjeta = new frmPagoTarjetas(*m_venta);
+        tomaAyudante(tarjeta);
+        Controles::abreAyudante(this, tarjeta);
+        // A card payment never asks for a phone number.
+        connect(tarjeta, &frmPagoTarjetas::pagado, this, [this] { protegido([this] { TerminaVenta(1); }); });
+    });
+}
+
+void frmVentas::pagoRegistrado()
+{
+    const bool telcel = m_venta->recargaTelcel(), movistar = m_venta->recargaMovistar();
+    if (!telcel && !movistar) {
+        TerminaVenta(1);
+        return;
+    }
+    // A paid top-up waits here for its number; the sale stays in progress until its receipt prints.
+    auto *telefono = new frmNumeroRecarga(telcel ? QStringLiteral("frmNumeroTelcel") : QStringLiteral("frmNumeroMovi"));
+    tomaAyudante(telefono);
+    Controles::abreAyudante(this, telefono, false);
+    connect(telefono, &frmNumeroRecarga::telefonoTomado, this, [this](const QString &numero) {
+        protegido([this, numero] {
+            m_venta->ponTelefono(numero);
+            TerminaVenta(2);
+        });
+    });
+    // Closed before the tenth character: the receipt prints once, without the phone line.
+    connect(telefono, &FormaAyudante::cerrada, this, [this] {
+        if (m_venta->estado() == Venta::Estado::Pagada) protegido([this] { TerminaVenta(1); });
+    });
+}
+
+void frmVentas::TerminaVenta(int copias)
+{
+    for (int i = 0; i < copias; ++i) Imprimir_ListView(*m_venta, m_venta->telefono());
+    m_venta->marcaImpresa();
+    cierraSinPreguntar();
+    emit ventaTerminada();
+}
 
 void frmVentas::bloqueaLineas()
 {
@@ -576,19 +554,19 @@ bool frmVentas::preguntaAlCerrar()
 {
     // A stored ticket is not lost by closing.
     if (TicketGuardado()) return true;
-    if (gTotalVenta.esCero()) return true;
-    if (Mensajes::pregunta(QStringLiteral("Desea guardar estos datos?"))) return GuardaTicket();
+    if (m_venta->total().esCero()) return true;
+    if (Mensajes::pregunta(QStringLiteral("Desea guardar estos datos?"))) return guarda();
     return true;
 }
 
-void frmVentas::Salir() { cierraVentana(); }
+void frmVentas::Salir() { Controles::cierraVentana(this); }
 
 void frmVentas::Cancelar() { cierraSinPreguntar(); }
 
 void frmVentas::cierraSinPreguntar()
 {
     m_sinPreguntar = true;
-    cierraVentana();
+    Controles::cierraVentana(this);
 }
 
 void frmVentas::closeEvent(QCloseEvent *e)
@@ -607,39 +585,40 @@ void frmVentas::closeEvent(QCloseEvent *e)
         }
     }
     m_sinPreguntar = false;
+    QWidget::closeEvent(e);
     if (!m_cerrada) {
         m_cerrada = true;
-        gTicket = 0;
-        if (g_instancia == this) g_instancia = nullptr;
-        if (frmFrontVenta *f = pantallaFrente()) {
-            f->setEnabled(true);
-            alFrente(f);
-        }
+        emit pantallaCerrada();
     }
-    QWidget::closeEvent(e);
 }
 
-void frmVentas::CerrarTurno()
+void frmVentas::alFrente()
 {
-    if (VentaEnCurso::rehusa(QStringLiteral("cerrar el turno"))) return;
-    // This screen held nothing and is closed by now; the front screen closes the shift.
-    frmFrontVenta *f = pantallaFrente();
-    if (!f) {
-        MDIPrincipal *p = MDIPrincipal::instancia();
-        if (!p) return;
-        f = new frmFrontVenta;
-        p->abre(f);
+    Controles::alFrente(this);
+    if (m_ayudante && m_ayudante->isVisible()) {
+        Controles::alFrente(m_ayudante);
+        m_ayudante->activateWindow();
     }
-    f->BotonCerrarTurno();
 }
+
+void frmVentas::showEvent(QShowEvent *e)
+{
+    QWidget::showEvent(e);
+    // The scanner types into the code box from the moment the screen is up.
+    if (!TicketGuardado()) txtCodigo->setFocus();
+}
+
+void frmVentas::CerrarTurno() { emit cerrarTurnoPedido(); }
 
 void frmVentas::Cantidad()
 {
     if (TicketGuardado()) return;
     const int fila = m_lsGridDetalle->filaSeleccionada();
     if (fila < 0) return;
-    gPrecioLinea = Dinero::inicial(m_lsGridDetalle->texto(fila, ColDetalle::Precio));
-    abreAyudante(new frmDameCantidad(this, fila));
+    auto *t = new frmDameCantidad(fila);
+    tomaAyudante(t);
+    connect(t, &frmTeclado::valorTomado, this, [this, fila](Dinero v) { m_venta->CambiaCantidad(fila, v); });
+    Controles::abreAyudante(this, t);
 }
 
 void frmVentas::Precio()
@@ -647,10 +626,21 @@ void frmVentas::Precio()
     if (TicketGuardado()) return;
     const int fila = m_lsGridDetalle->filaSeleccionada();
     if (fila < 0) return;
-    gCantidadLinea = Dinero::inicial(m_lsGridDetalle->texto(fila, ColDetalle::Cant));
+    auto tecladoPrecio = [this, fila] {
+        auto *t = new frmDamePrecio(fila);
+        tomaAyudante(t);
+        connect(t, &frmTeclado::valorTomado, this, [this, fila](Dinero v) { m_venta->CambiaPrecio(fila, v); });
+        Controles::abreAyudante(this, t);
+    };
     // Five letters: the administrators' "ADMI" level also asks a supervisor.
-    if (gNivel == QLatin1String("ADMIN")) abreAyudante(new frmDamePrecio(this, fila));
-    else abreAyudante(new frmAccessCambiaPrecio(this, fila));
+    if (m_sesion.nivel() == QLatin1String("ADMIN")) {
+        tecladoPrecio();
+        return;
+    }
+    auto *a = new frmAccessCambiaPrecio(m_sesion);
+    tomaAyudante(a);
+    connect(a, &frmAccessCambiaPrecio::autorizado, this, tecladoPrecio);
+    Controles::abreAyudante(this, a);
 }
 
 void frmVentas::Borrar()
@@ -658,49 +648,5 @@ void frmVentas::Borrar()
     if (TicketGuardado()) return;
     const int fila = m_lsGridDetalle->filaSeleccionada();
     if (fila < 0) return;
-    if (!Dinero::inicial(m_lsGridDetalle->texto(fila, ColDetalle::IdOrden)).esCero()) return;
-    AbonoArticuloACuenta(Dinero::inicial(m_lsGridDetalle->texto(fila, ColDetalle::Precio)),
-                         Dinero::inicial(m_lsGridDetalle->texto(fila, ColDetalle::Cant)));
-    m_lsGridDetalle->quitaFila(fila);
-}
-
-bool frmVentas::VentaEnCurso() const
-{
-    if (!TicketGuardado()) return m_lsGridDetalle->filas() > 0;
-    // Saved: in progress until the payment marks it paid.
-    Recordset rs = gConexion.Execute(QStringLiteral("select pagada from ticket where id_ticket = ")
-                                     + QString::number(NumeroGuardado()));
-    const bool pagada = rs.RecordCount() > 0 && rs.Fields(0).Value().toInt() == 1;
-    rs.CloseRecordset();
-    return !pagada;
-}
-
-namespace VentaEnCurso {
-
-frmVentas *pantalla()
-{
-    for (frmVentas *v : pantallasAbiertas())
-        if (v->VentaEnCurso()) return v;
-    return nullptr;
-}
-
-void cierraVacias()
-{
-    for (frmVentas *v : pantallasAbiertas())
-        if (!v->VentaEnCurso()) v->cierraSinPreguntar();
-}
-
-bool rehusa(const QString &accion)
-{
-    frmVentas *v = pantalla();
-    if (!v) {
-        cierraVacias();
-        return false;
-    }
-    alFrente(v);
-    Mensajes::critico(QStringLiteral("Hay una venta en curso en la pantalla de ventas.\n"
-                                     "Termine de cobrarla, o salga de ella con \"Salir\", antes de ")
-                      + accion + u'.');
-    return true;
-}
+    m_venta->QuitaLinea(fila);
 }

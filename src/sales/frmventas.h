@@ -1,46 +1,39 @@
 #pragma once
-// The sales screen: the cashier scans or picks articles into the line list,
-// changes or removes lines, and "Pagar" saves the ticket.
-#include "sales/ticket.h"
+// The sales screen: the cashier scans or picks articles into the sale, changes
+// or removes lines, and "Pagar" saves the ticket and takes the payment. The
+// screen is a view of its sale.
+#include "foundation/formaayudante.h"
 
 #include <QPointer>
 #include <QWidget>
 #include <functional>
 
 class ListGrid;
-class QGroupBox;
 class QLabel;
 class QLineEdit;
-class QMdiSubWindow;
 class QMenu;
 class QPushButton;
 class QToolButton;
+class Sesion;
+class Venta;
 
-class frmVentas : public QWidget, public TicketVenta {
+class frmVentas : public QWidget {
     Q_OBJECT
 public:
-    explicit frmVentas(QWidget *parent = nullptr);
+    // Opens on a new ticket of the session's shift and cashier.
+    explicit frmVentas(Sesion &sesion, QWidget *parent = nullptr);
     ~frmVentas() override;
 
-    // The open sales screen (the latest one opened), or null.
-    static frmVentas *instancia();
-    // Opens a sales screen on a new ticket, centred (gTicket = 0 first). While
-    // a sale is in progress that screen comes to the front instead; an empty
-    // one is closed first.
-    static frmVentas *abreVenta();
-    // Opened by "Pagar" once the ticket is saved (the payment method chooser).
-    // Empty: nothing else opens.
-    static std::function<void()> &abrePago();
-    // Opens a helper form (keypad, authorisation, payment) as a child window
-    // centred and kept in front of the sales screen, which it disables itself.
-    static QMdiSubWindow *abreAyudante(QWidget *forma);
+    Venta &venta() const { return *m_venta; }
+
+    // Set by whoever opens the screen: opens a shift when none is open to take
+    // the sale (saying so as the login does); true when one is open then.
+    std::function<bool()> abreTurno;
 
     // Looks a code up and adds its article; "El articulo no existe" when none.
     void ChecaCodigoArticulo(const QString &CodeBar);
     // Up to 20 articles whose name contains the search box's text, by name.
     void Busquita();
-    // Sets gRecargaTelcel / gRecargaMovistar for a top-up section.
-    void ChecaLaSeccion(const QString &LaSecc);
 
     // The screen's actions, as its controls run them.
     void EligeArticulo();              // click in the article list
@@ -52,31 +45,50 @@ public:
     void Precio();                     // cmdPrecio
     void Borrar();                     // cmdBorrar
 
-    // Lines not yet saved, or a saved ticket that is not paid.
+    // Lines not yet saved, a saved ticket not paid, or a paid one waiting for its receipt.
     bool VentaEnCurso() const;
+    bool TicketGuardado() const;
     // Closes the screen without any question (after a finished sale).
     void cierraSinPreguntar();
+    // Brings the screen to the front, and above it the form it is waiting on
+    // (keypad, payment, phone number), which takes the keyboard.
+    void alFrente();
     bool cerrada() const { return m_cerrada; }
 
     ListGrid *lsGridDetalle() const { return m_lsGridDetalle; }
     ListGrid *lsGridArticulos() const { return m_lsGridArticulos; }
-    QLabel *lblTotal() const { return m_lblTotal; }
-    QLabel *lblMuchoMoney() const { return m_lblMuchoMoney; }
+
+signals:
+    // The screen is gone: the front screen comes back.
+    void pantallaCerrada();
+    // The sale is paid and its receipt printed: the next ticket follows.
+    void ventaTerminada();
+    // "CERRAR TURNO" was pressed here.
+    void cerrarTurnoPedido();
 
 protected:
     void closeEvent(QCloseEvent *e) override;
-    void alGuardarTicket() override;
+    void showEvent(QShowEvent *e) override;
     bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
+    bool guarda();
+    void abrePago();
+    void pagoRegistrado();
+    void TerminaVenta(int copias);
+    void tomaAyudante(FormaAyudante *forma);
     void teclaEnCodigo();
+    void muestraMontos();
+    void lineaAgregada(int fila);
+    void lineaCambiada(int fila);
+    void AplicaFormatoDetalle();
     void colocaBotonesLinea(int fila);
     void bloqueaLineas();
     bool preguntaAlCerrar();
-    void cierraVentana();
-    QMdiSubWindow *subVentana() const;
     void sinInternet();
 
+    Sesion &m_sesion;
+    Venta *m_venta;
     ListGrid *m_lsGridDetalle;
     ListGrid *m_lsGridArticulos;
     QLineEdit *txtCodigo;
@@ -97,6 +109,8 @@ private:
     QToolButton *Image1;
     QPushButton *Command4;
     QMenu *menuComandas;
+    int m_ayudantes = 0;          // helper forms open for this screen
+    QPointer<FormaAyudante> m_ayudante;   // the latest of them
     int m_filaBotones = -1;
     bool m_sinPreguntar = false;
     bool m_cerrada = false;

@@ -1,61 +1,34 @@
 #include "sales/pago.h"
 
-#include "foundation/basedatos.h"
+#include "foundation/controles.h"
 #include "foundation/fin.h"
-#include "foundation/globales.h"
 #include "foundation/iconos.h"
-#include "sales/iconosventa.h"
-#include "foundation/mdiprincipal.h"
 #include "foundation/mensajes.h"
-#include "sales/frmventas.h"
-#include "sales/recibo.h"
-#include "sales/ticket.h"
+#include "sales/iconosventa.h"
+#include "sales/venta.h"
 
-#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
-
-void habilitaVentas(bool si)
-{
-    if (frmVentas *v = frmVentas::instancia()) v->setEnabled(si);
-}
-
-void cierra(QWidget *w)
-{
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget())) sub->close(); else w->close();
-}
+using Controles::cierraVentana;
 
 QToolButton *botonImagen(QWidget *padre, const char *nombre, const QIcon &icono, const QString &ayuda)
 {
-    auto *b = new QToolButton(padre);
-    b->setObjectName(QLatin1String(nombre));
-    b->setIcon(icono);
-    b->setIconSize(QSize(56, 56));
-    b->setAutoRaise(true);
-    b->setToolTip(ayuda);
-    return b;
+    return Controles::botonImagen(padre, nombre, icono, ayuda, 56);
 }
 
 QLabel *etiqueta(QWidget *padre, const char *nombre, const QString &texto, int puntos = 11, bool negrita = false)
 {
-    auto *l = new QLabel(texto, padre);
-    l->setObjectName(QLatin1String(nombre));
-    QFont f = l->font();
-    f.setPointSize(puntos);
-    f.setBold(negrita);
-    l->setFont(f);
-    return l;
+    return Controles::etiqueta(padre, nombre, texto, puntos, negrita);
 }
 
 QLineEdit *caja(QWidget *padre, const char *nombre, bool soloLectura)
@@ -72,12 +45,10 @@ QLineEdit *caja(QWidget *padre, const char *nombre, bool soloLectura)
     return t;
 }
 
-QString plano(Dinero d) { return d.plano(); }
-
 // Esc leaves a payment form without paying, as its back picture does.
 void escapeRegresa(QWidget *forma)
 {
-    auto *esc = new QShortcut(QKeySequence(Qt::Key_Escape), forma, [forma] { cierra(forma); });
+    auto *esc = new QShortcut(QKeySequence(Qt::Key_Escape), forma, [forma] { cierraVentana(forma); });
     esc->setContext(Qt::WidgetWithChildrenShortcut);
 }
 
@@ -98,45 +69,36 @@ void acomodaPago(QWidget *forma, QGridLayout *datos, QLabel *pregunta, QToolButt
 }
 }
 
-bool RegistraPago(const QString &cuenta, const QString &concepto, const QString &importe, const QString &pagada,
-                  const QString &aviso)
+namespace {
+// Tells the cashier what came of a payment; true when the sale goes on to its receipt.
+bool avisaPago(Venta::Resultado r, const Venta &venta, const QString &aviso)
 {
-    try {
-        Transaccion tx(gConexion);
-        gSQL = QStringLiteral("insert INTO ticket_detalle(id_ticket, cuenta, concepto, abono)") + QStringLiteral(" values ('")
-               + QString::number(gTicket) + QStringLiteral("', '") + Q(cuenta) + QStringLiteral("', '") + Q(concepto)
-               + QStringLiteral("', '") + Q(importe) + QStringLiteral("');");
-        gConexion.Execute(gSQL).CloseRecordset();
-        gSQL = QStringLiteral("update ticket") + QStringLiteral(" set ") + pagada + QStringLiteral(" where id_ticket = ")
-               + QString::number(gTicket);
-        gConexion.Execute(gSQL).CloseRecordset();
-        tx.commit();
-    } catch (const ErrorBD &e) {
-        if (!servidorRespondio(e)) throw;
+    switch (r) {
+    case Venta::Resultado::Hecho:
+        Mensajes::aviso(aviso);
+        return true;
+    case Venta::Resultado::SinPago:
+        Mensajes::critico(QStringLiteral("No se efectuo el pago"));
+        return true;
+    case Venta::Resultado::Rehusado:
         Mensajes::critico(QStringLiteral("No se pudo registrar el pago: la base de datos está ocupada y no se guardó nada.\n"
-                                         "El ticket sigue en pantalla; intente cobrar de nuevo.\n\n(Error %1: %2)")
-                              .arg(e.numero)
-                              .arg(e.descripcion),
+                                         "El ticket sigue en pantalla; intente cobrar de nuevo.\n\n")
+                              + venta.motivo(),
+                          QStringLiteral("Pago no registrado"));
+        return false;
+    case Venta::Resultado::SinTurno:
+        Mensajes::critico(QStringLiteral("No se registró el pago: no hay turno abierto.\n"
+                                         "El ticket sigue en pantalla; abra un turno e intente cobrar de nuevo."),
                           QStringLiteral("Pago no registrado"));
         return false;
     }
-    Mensajes::aviso(aviso);
-    return true;
+    return false;
 }
-
-void TerminaVenta()
-{
-    if (frmVentas *v = frmVentas::instancia()) {
-        Imprimir_ListView(v->lsGridDetalle(), QString());
-        v->cierraSinPreguntar();
-    }
-    gTicket = 0;
-    frmVentas::abreVenta();
 }
 
 // ---- Method chooser
 
-frmFormaDePago::frmFormaDePago(QWidget *parent) : QWidget(parent)
+frmFormaDePago::frmFormaDePago(QWidget *parent) : FormaAyudante(parent)
 {
     setObjectName(QStringLiteral("frmFormaDePago"));
     setWindowTitle(QStringLiteral("Forma de pago"));
@@ -175,29 +137,22 @@ frmFormaDePago::frmFormaDePago(QWidget *parent) : QWidget(parent)
     setFocusPolicy(Qt::StrongFocus);
     Command1->setFocusPolicy(Qt::NoFocus);
     Command2->setFocusPolicy(Qt::NoFocus);
-    habilitaVentas(false);
     setFocus();
 }
 
 void frmFormaDePago::Efectivo()
 {
-    m_eligio = true;
-    MDIPrincipal::instancia()->abre(new frmPagoEfectivo);
-    cierra(this);
+    emit efectivoElegido();
+    cierraVentana(this);
 }
 
 void frmFormaDePago::Tarjeta()
 {
-    m_eligio = true;
-    MDIPrincipal::instancia()->abre(new frmPagoTarjetas);
-    cierra(this);
+    emit tarjetaElegida();
+    cierraVentana(this);
 }
 
-void frmFormaDePago::Regresar()
-{
-    habilitaVentas(true);
-    cierra(this);
-}
+void frmFormaDePago::Regresar() { cierraVentana(this); }
 
 void frmFormaDePago::keyPressEvent(QKeyEvent *e)
 {
@@ -212,16 +167,9 @@ void frmFormaDePago::keyPressEvent(QKeyEvent *e)
     });
 }
 
-void frmFormaDePago::closeEvent(QCloseEvent *e)
-{
-    // Closed without a choice: back to the sale.
-    if (!m_eligio) habilitaVentas(true);
-    QWidget::closeEvent(e);
-}
-
 // ---- Cash
 
-frmPagoEfectivo::frmPagoEfectivo(QWidget *parent) : QWidget(parent)
+frmPagoEfectivo::frmPagoEfectivo(Venta &venta, QWidget *parent) : FormaAyudante(parent), m_venta(&venta)
 {
     setObjectName(QStringLiteral("frmPagoEfectivo"));
     setWindowTitle(QStringLiteral("Pago en efectivo"));
@@ -255,71 +203,37 @@ frmPagoEfectivo::frmPagoEfectivo(QWidget *parent) : QWidget(parent)
         if (!Image2->isHidden()) protegido([this] { Confirmar(); });
     });
     connect(Image2, &QToolButton::clicked, this, [this] { protegido([this] { Confirmar(); }); });
-    connect(Image3, &QToolButton::clicked, this, [this] { cierra(this); });
+    connect(Image3, &QToolButton::clicked, this, [this] { cierraVentana(this); });
     escapeRegresa(this);
 
-    habilitaVentas(false);
     Image2->hide();
-    lblAPagar->setText(gSaldo.formato());
+    lblAPagar->setText(m_venta->saldo().formato());
     txtEfectivo->setFocus();
 }
 
 void frmPagoEfectivo::cambio()
 {
     Image2->hide();
-    gRecibido = Dinero::inicial(txtEfectivo->text());
-    gCambio = gRecibido - gSaldo;
-    lblCambio->setText(gCambio.plano());
-    if (gCambio >= Dinero()) Image2->show();
+    m_venta->ponRecibido(Dinero::inicial(txtEfectivo->text()));
+    lblCambio->setText(m_venta->cambio().plano());
+    if (m_venta->cambio() >= Dinero()) Image2->show();
 }
 
 bool frmPagoEfectivo::RegistraPagoEfectivo()
 {
-    gPagoEfectivo = gSaldo;
-    if (gSaldo.esCero()) {
-        Mensajes::critico(QStringLiteral("No se efectuo el pago"));
-        return true;
-    }
-    if (!RegistraPago(QStringLiteral("EFECTIVO"), QStringLiteral("PAGO EN EFECTIVO"), plano(gPagoEfectivo),
-                      QStringLiteral(" pagada = '1'"), QStringLiteral("Se registro el pago")))
-        return false;
-    gFormaPago = QStringLiteral("EFECTIVO");
-    gPagado = Dinero::inicial(gPagoEfectivo.plano());
-    cierra(this);
-    return true;
+    return avisaPago(m_venta->RegistraPagoEfectivo(), *m_venta, QStringLiteral("Se registro el pago"));
 }
 
 void frmPagoEfectivo::Confirmar()
 {
-    habilitaVentas(true);
-    if (!RegistraPagoEfectivo()) {
-        cierra(this);
-        return;
-    }
-    frmVentas *v = frmVentas::instancia();
-    if (v) v->ActualizaCuenta();
-    const bool telcel = gRecargaTelcel == 1, movistar = gRecargaMovistar == 1;
-    if (isVisible()) cierra(this);
-    if (telcel || movistar) {
-        if (v) v->setEnabled(false);
-        MDIPrincipal::instancia()->abre(
-            new frmNumeroRecarga(telcel ? QStringLiteral("frmNumeroTelcel") : QStringLiteral("frmNumeroMovi")), false);
-        return;
-    }
-    TerminaVenta();
-}
-
-void frmPagoEfectivo::closeEvent(QCloseEvent *e)
-{
-    habilitaVentas(true);
-    QWidget::closeEvent(e);
+    if (!m_venta) return;
+    if (RegistraPagoEfectivo()) emit pagado();
+    cierraVentana(this);
 }
 
 // ---- Card
 
-long long frmPagoTarjetas::RedondeaArriba(Dinero valor) { return valor.techo().unidades() / Dinero::Escala; }
-
-frmPagoTarjetas::frmPagoTarjetas(QWidget *parent) : QWidget(parent)
+frmPagoTarjetas::frmPagoTarjetas(Venta &venta, QWidget *parent) : FormaAyudante(parent), m_venta(&venta)
 {
     setObjectName(QStringLiteral("frmPagoTarjetas"));
     setWindowTitle(QStringLiteral("Pago con tarjeta"));
@@ -350,61 +264,36 @@ frmPagoTarjetas::frmPagoTarjetas(QWidget *parent) : QWidget(parent)
     setMinimumWidth(520);
 
     connect(Image2, &QToolButton::clicked, this, [this] { protegido([this] { Confirmar(); }); });
-    connect(Image3, &QToolButton::clicked, this, [this] { cierra(this); });
+    connect(Image3, &QToolButton::clicked, this, [this] { cierraVentana(this); });
     escapeRegresa(this);
     auto *enter = new QShortcut(QKeySequence(Qt::Key_Return), this, [this] { protegido([this] { Confirmar(); }); });
     enter->setContext(Qt::WidgetWithChildrenShortcut);
 
-    habilitaVentas(false);
     Image2->hide();
-    gComision = Dinero::deEntero(RedondeaArriba(gSaldo * *Dinero::estricto(QStringLiteral("0.03"))));
-    gTotalTarjeta = gSaldo + gComision;
-    txtSaldo->setText(gSaldo.formato());
-    txtComision->setText(gComision.formato());
-    txtPagoTarjeta->setText(gTotalTarjeta.formato());
-    txtEfectivo->setText(gTotalTarjeta.formato());
-    gRecibido = gTotalTarjeta;
-    gCambio = Dinero();
-    lblCambio->setText(QStringLiteral("0"));
+    m_venta->PreparaPagoTarjeta();
+    txtSaldo->setText(m_venta->saldo().formato());
+    txtComision->setText(m_venta->comision().formato());
+    txtPagoTarjeta->setText(m_venta->totalTarjeta().formato());
+    txtEfectivo->setText(m_venta->totalTarjeta().formato());
+    lblCambio->setText(m_venta->cambio().plano());
     Image2->show();
 }
 
 bool frmPagoTarjetas::RegistraPagoTarjeta(const QString &CuentaPago)
 {
-    gPagoTarjeta = gTotalTarjeta;
-    if (gPagoTarjeta.esCero()) {
-        Mensajes::critico(QStringLiteral("No se efectuo el pago"));
-        return true;
-    }
-    if (!RegistraPago(CuentaPago, QStringLiteral("PAGO CON TARJETA COMISION DE: ") + txtComision->text(),
-                      plano(gPagoTarjeta), QStringLiteral(" pagada = 1 "), QStringLiteral("Se Registro el Pago")))
-        return false;
-    gFormaPago = CuentaPago;
-    gPagado = gPagoTarjeta;
-    cierra(this);
-    return true;
+    return avisaPago(m_venta->RegistraPagoTarjeta(CuentaPago), *m_venta, QStringLiteral("Se Registro el Pago"));
 }
 
 void frmPagoTarjetas::Confirmar()
 {
-    if (!RegistraPagoTarjeta(QStringLiteral("TARJETA"))) {
-        cierra(this);
-        return;
-    }
-    if (frmVentas *v = frmVentas::instancia()) v->ActualizaCuenta();
-    if (isVisible()) cierra(this);
-    TerminaVenta();
-}
-
-void frmPagoTarjetas::closeEvent(QCloseEvent *e)
-{
-    habilitaVentas(true);
-    QWidget::closeEvent(e);
+    if (!m_venta) return;
+    if (RegistraPagoTarjeta(QStringLiteral("TARJETA"))) emit pagado();
+    cierraVentana(this);
 }
 
 // ---- Phone number of a top-up
 
-frmNumeroRecarga::frmNumeroRecarga(const QString &nombre, QWidget *parent) : QWidget(parent)
+frmNumeroRecarga::frmNumeroRecarga(const QString &nombre, QWidget *parent) : FormaAyudante(parent)
 {
     setObjectName(nombre);
     setWindowTitle(nombre == QLatin1String("frmNumeroMovi") ? QStringLiteral("Recarga Movistar")
@@ -431,25 +320,9 @@ frmNumeroRecarga::frmNumeroRecarga(const QString &nombre, QWidget *parent) : QWi
 
 void frmNumeroRecarga::cambioTelefono()
 {
-    if (txtTelefono->text().size() != 10 || m_impreso) return;
-    m_impreso = true;
-    frmVentas *v = frmVentas::instancia();
-    if (v) {
-        Imprimir_ListView(v->lsGridDetalle(), txtTelefono->text());
-        Imprimir_ListView(v->lsGridDetalle(), txtTelefono->text());
-    }
+    if (txtTelefono->text().size() != 10 || m_tomado) return;
+    m_tomado = true;
     Frame2->hide();
-    if (v) v->cierraSinPreguntar();
-    cierra(this);
-    gTicket = 0;
-    frmVentas::abreVenta();
-}
-
-void frmNumeroRecarga::closeEvent(QCloseEvent *e)
-{
-    QWidget::closeEvent(e);
-    if (m_impreso) return;
-    // A paid top-up always gets its receipt, with or without the number.
-    m_impreso = true;
-    protegido([] { TerminaVenta(); });
+    emit telefonoTomado(txtTelefono->text());
+    cierraVentana(this);
 }

@@ -1,61 +1,59 @@
 #pragma once
-// Payment: the method chooser, the cash and card forms, and the end of a sale.
-#include "foundation/dinero.h"
+// Payment of a saved ticket: the method chooser, the cash and card forms, and
+// the phone number of a top-up. They work on the sale and hand the next step
+// back to the sales screen.
+#include "foundation/formaayudante.h"
 
-#include <QWidget>
+#include <QPointer>
 
 class QLabel;
 class QLineEdit;
 class QToolButton;
+class Venta;
 
-// Records one payment line and marks the ticket paid, both or neither.
-// False when the server refused (the cashier was told; nothing recorded).
-bool RegistraPago(const QString &cuenta, const QString &concepto, const QString &importe, const QString &pagada,
-                  const QString &aviso);
-// Prints the receipt, closes the sales screen and opens the next ticket.
-void TerminaVenta();
-
-class frmFormaDePago : public QWidget {
+class frmFormaDePago : public FormaAyudante {
     Q_OBJECT
 public:
     explicit frmFormaDePago(QWidget *parent = nullptr);
     void Efectivo();
     void Tarjeta();
     void Regresar();
+signals:
+    void efectivoElegido();
+    void tarjetaElegida();
 protected:
-    void closeEvent(QCloseEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
-private:
-    bool m_eligio = false;
 };
 
-class frmPagoEfectivo : public QWidget {
+class frmPagoEfectivo : public FormaAyudante {
     Q_OBJECT
 public:
-    explicit frmPagoEfectivo(QWidget *parent = nullptr);
+    explicit frmPagoEfectivo(Venta &venta, QWidget *parent = nullptr);
     void Confirmar();
-    // False when nothing could be recorded and the sale stays open.
+    // False when nothing could be recorded and the sale stays on screen.
     bool RegistraPagoEfectivo();
-protected:
-    void closeEvent(QCloseEvent *e) override;
+signals:
+    // The payment is recorded (or there was nothing to pay): the receipt follows.
+    void pagado();
 private:
     void cambio();
+    QPointer<Venta> m_venta;
     QLabel *lblAPagar;
     QLineEdit *txtEfectivo;
     QLabel *lblCambio;
     QToolButton *Image2;
 };
 
-class frmPagoTarjetas : public QWidget {
+class frmPagoTarjetas : public FormaAyudante {
     Q_OBJECT
 public:
-    explicit frmPagoTarjetas(QWidget *parent = nullptr);
+    explicit frmPagoTarjetas(Venta &venta, QWidget *parent = nullptr);
     void Confirmar();
     bool RegistraPagoTarjeta(const QString &CuentaPago);
-    static long long RedondeaArriba(Dinero valor);
-protected:
-    void closeEvent(QCloseEvent *e) override;
+signals:
+    void pagado();
 private:
+    QPointer<Venta> m_venta;
     QLineEdit *txtSaldo;
     QLineEdit *txtComision;
     QLineEdit *txtPagoTarjeta;
@@ -64,17 +62,17 @@ private:
     QToolButton *Image2;
 };
 
-// The phone number of a top-up sale; the two receipts print at its tenth character.
-class frmNumeroRecarga : public QWidget {
+// The phone number of a top-up sale, handed back at its tenth character.
+class frmNumeroRecarga : public FormaAyudante {
     Q_OBJECT
 public:
     // nombre: "frmNumeroTelcel" or "frmNumeroMovi".
     explicit frmNumeroRecarga(const QString &nombre, QWidget *parent = nullptr);
-protected:
-    void closeEvent(QCloseEvent *e) override;
+signals:
+    void telefonoTomado(const QString &telefono);
 private:
     void cambioTelefono();
     QWidget *Frame2;
     QLineEdit *txtTelefono;
-    bool m_impreso = false;
+    bool m_tomado = false;
 };

@@ -1,26 +1,25 @@
 #pragma once
-// The on-screen keypads that change the quantity or the price of the selected
-// line of the sales screen. Both keep the ticket total exact: confirming takes
-// the line's old amount off, closing adds its new amount (0 when nothing was
-// confirmed).
+// The on-screen keypads that take a new quantity or price for a line of the
+// sale. They hand the value back; the sales screen changes its sale.
 #include "foundation/dinero.h"
-
-#include <QPointer>
-#include <QWidget>
+#include "foundation/formaayudante.h"
 
 class QLineEdit;
-class QToolButton;
-class frmVentas;
 
-class frmTeclado : public QWidget {
+class frmTeclado : public FormaAyudante {
     Q_OBJECT
 public:
     // Appends the key's digit (0 to 9) or "." (10) to the value box.
     void Tecla(int indice);
-    // Image2: the typed value replaces the line's quantity or price.
+    // Image2: a value of at least 1 is handed back and the keypad closes;
+    // anything else is refused and the keypad stays.
     void Confirma();
     QLineEdit *caja() const { return m_caja; }
+    // The line the value is for.
     int fila() const { return m_fila; }
+
+signals:
+    void valorTomado(Dinero valor);
 
 protected:
     struct Diseno {
@@ -30,30 +29,25 @@ protected:
         QString marco;            // FrameCheque
         const char *caja;         // txtCantidad / txtPrecio
         QString verificar;        // refusal of a value below 1
-        int columna;              // the line's column it rewrites
-        Dinero *valor;            // gCantidadLinea / gPrecioLinea
     };
-    frmTeclado(frmVentas *ventas, int fila, const Diseno &d);
-    void closeEvent(QCloseEvent *e) override;
+    frmTeclado(int fila, const Diseno &d, QWidget *parent);
 
 private:
-    QPointer<frmVentas> m_ventas;
     int m_fila;
     Diseno m_d;
     QLineEdit *m_caja;
-    bool m_cerrado = false;
 };
 
-// Quantity of the line (its price travels in gPrecioLinea).
+// Quantity of the line.
 class frmDameCantidad : public frmTeclado {
     Q_OBJECT
 public:
-    frmDameCantidad(frmVentas *ventas, int fila);
+    explicit frmDameCantidad(int fila, QWidget *parent = nullptr);
 };
 
-// Price of the line (its quantity travels in gCantidadLinea).
+// Price of the line.
 class frmDamePrecio : public frmTeclado {
     Q_OBJECT
 public:
-    frmDamePrecio(frmVentas *ventas, int fila);
+    explicit frmDamePrecio(int fila, QWidget *parent = nullptr);
 };

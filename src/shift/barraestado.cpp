@@ -1,7 +1,8 @@
 #include "shift/barraestado.h"
 
 #include "foundation/config.h"
-#include "foundation/globales.h"
+#include "foundation/fungen.h"
+#include "foundation/sesion.h"
 
 #include <QDateTime>
 #include <QFrame>
@@ -22,18 +23,20 @@ QLabel *panel(QStatusBar *barra, int n, const QString &texto)
 }
 }
 
-void LlenaBarraEstado(QStatusBar *barra)
+void LlenaBarraEstado(QStatusBar *barra, const Sesion &sesion)
 {
     VaciaBarraEstado(barra);
     panel(barra, 1, QStringLiteral(" Sistema Quelvo ") + versionPrograma() + u' ');
-    panel(barra, 2, gLeyendaTienda + QStringLiteral(" - ") + gSucursal);
+    panel(barra, 2, sesion.leyendaTienda + QStringLiteral(" - ") + sesion.sucursal());
     QLabel *fecha = panel(barra, 3, QString());
     QLabel *hora = panel(barra, 4, QString());
-    panel(barra, 5, QStringLiteral("Usuario: ") + gUsuario);
-    panel(barra, 6, QStringLiteral("Nivel: ") + (gEsAdmin ? QStringLiteral("Administrador") : gNivel));
-    panel(barra, 7, QStringLiteral("TURNO: ") + QString::number(gTurno));
+    panel(barra, 5, QStringLiteral("Usuario: ") + sesion.usuario());
+    panel(barra, 6, QStringLiteral("Nivel: ") + (sesion.esAdmin() ? QStringLiteral("Administrador") : sesion.nivel()));
+    QLabel *turno = panel(barra, 7, QStringLiteral("TURNO: ") + QString::number(sesion.turno()));
+    QObject::connect(&sesion, &Sesion::turnoCambiado, turno,
+                     [turno](long long t) { turno->setText(QStringLiteral("TURNO: ") + QString::number(t)); });
     panel(barra, 8, config().textoSoporte);
-    panel(barra, 9, gLeyendaTienda);
+    panel(barra, 9, sesion.leyendaTienda);
     auto actualiza = [fecha, hora] {
         const QDateTime ahora = QDateTime::currentDateTime();
         fecha->setText(QLocale().toString(ahora.date(), QLocale::ShortFormat));

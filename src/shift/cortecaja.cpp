@@ -2,16 +2,16 @@
 
 #include "foundation/config.h"
 #include "foundation/formatos.h"
-#include "foundation/globales.h"
 #include "foundation/impresion.h"
-#include "foundation/listgrid.h"
+#include "foundation/sesion.h"
+#include "shift/turno.h"
 
 namespace {
 const QString Separador(39, u'=');
 const QString FormatoFecha = QStringLiteral("dd-MM-yyyy HH:mm:ss");
 }
 
-DocumentoImpresion DocumentoCorte(const ListGrid &grid, const DatosCorte &d)
+DocumentoImpresion DocumentoCorte(const CorteCaja &corte, const DatosCorte &d, const Sesion &sesion)
 {
     const Config &c = config();
     DocumentoImpresion p(QStringLiteral("corte"));
@@ -27,46 +27,45 @@ DocumentoImpresion DocumentoCorte(const ListGrid &grid, const DatosCorte &d)
     p.imprime(d.FechaPrincipal);
     p.lineaVacia();
     p.ponFuente(QStringLiteral("FontA11"), 8.5, false);
-    p.imprime(QStringLiteral("TURNO # ") + QString::number(gTurno));
-    p.imprime(QStringLiteral("USUARIO : ") + gUsuario);
+    p.imprime(QStringLiteral("TURNO # ") + QString::number(sesion.turno()));
+    p.imprime(QStringLiteral("USUARIO : ") + sesion.usuario());
     p.imprime(Separador);
     p.imprime(QStringLiteral("Inicio Turno: ") + d.FechaInicioTurno.toString(FormatoFecha));
     p.imprime(QStringLiteral("Fin Turno: ") + d.FechaFinTurno.toString(FormatoFecha));
 
     if (d.ImprimeDetalle == 1) {
         p.imprime(Separador);
-        p.imprimeSigue(grid.encabezado(1));
+        p.imprimeSigue(EncabezadosCorte[1]);
         p.ponX(12);
-        p.imprimeSigue(grid.encabezado(2));
+        p.imprimeSigue(EncabezadosCorte[2]);
         p.imprime();
         p.imprime(Separador);
-        const int filas = grid.filas();
-        for (int r = 0; r < filas - 5; ++r) {
-            p.imprimeSigue(AlineaDerecha(10, grid.texto(r, 1)));
+        for (const FilaCorte &f : corte.tickets) {
+            p.imprimeSigue(AlineaDerecha(10, f.ticket));
             p.ponX(12);
-            p.imprimeSigue(AlineaDerecha(12, grid.texto(r, 2)));
+            p.imprimeSigue(AlineaDerecha(12, f.abono));
             p.imprime();
         }
-        for (int r = std::max(0, filas - 5); r < filas; ++r) {
-            p.imprimeSigue(grid.texto(r, 1));
+        for (const QStringList &r : corte.resumen()) {
+            p.imprimeSigue(r[1]);
             p.ponX(12);
-            p.imprimeSigue(grid.texto(r, 2));
+            p.imprimeSigue(r[2]);
             p.imprime();
         }
     } else {
         p.lineaVacia();
         p.imprime(Separador);
         p.lineaVacia();
-        p.imprime(QStringLiteral(" Total EFECTIVO : $") + gCorteEfectivo.formato());
-        p.imprime(QStringLiteral(" Total TARJETA : $") + gCorteTarjeta.formato());
-        p.imprime(QStringLiteral(" Total INGRESO : $") + (gCorteEfectivo + gCorteTarjeta).formato());
+        p.imprime(QStringLiteral(" Total EFECTIVO : $") + corte.efectivo.formato());
+        p.imprime(QStringLiteral(" Total TARJETA : $") + corte.tarjeta.formato());
+        p.imprime(QStringLiteral(" Total INGRESO : $") + (corte.efectivo + corte.tarjeta).formato());
     }
 
     p.lineaVacia();
     p.imprime(Separador);
     p.lineaVacia();
-    p.imprime(QStringLiteral(" Ticket inicial : ") + QString::number(gTicketInicial));
-    p.imprime(QStringLiteral(" Ticket final : ") + QString::number(gTicketFinal));
+    p.imprime(QStringLiteral(" Ticket inicial : ") + QString::number(corte.ticketInicial));
+    p.imprime(QStringLiteral(" Ticket final : ") + QString::number(corte.ticketFinal));
     p.imprime(Separador);
     p.lineaVacia();
     p.imprime(QStringLiteral("Responsable: ____________________"));
@@ -78,11 +77,11 @@ DocumentoImpresion DocumentoCorte(const ListGrid &grid, const DatosCorte &d)
     const QDateTime ahora = QDateTime::currentDateTime();
     p.imprime(Formatos::fecha(ahora.date()) + QStringLiteral(" = ") + Formatos::hora(ahora.time()));
     p.lineaVacia();
-    p.imprime(gLeyendaTienda + QStringLiteral(" - ") + gSucursal);
+    p.imprime(sesion.leyendaTienda + QStringLiteral(" - ") + sesion.sucursal());
     return p;
 }
 
-void Imprimir_ListView(const ListGrid &grid, const DatosCorte &d)
+void Imprimir_ListView(const CorteCaja &corte, const DatosCorte &d, const Sesion &sesion)
 {
-    DocumentoCorte(grid, d).fin();
+    DocumentoCorte(corte, d, sesion).fin();
 }

@@ -1,10 +1,11 @@
 #pragma once
-// The cash cut of a shift, from what the front screen's grid already shows.
+// The cash cut of a shift, printed from its figures.
 #include <QDateTime>
 #include <QString>
 
 class DocumentoImpresion;
-class ListGrid;
+class Sesion;
+struct CorteCaja;
 
 struct DatosCorte {
     int ImprimeDetalle = 0;        // 1: ticket listing; anything else: closing totals
@@ -13,6 +14,7 @@ struct DatosCorte {
     QString FechaPrincipal;        // the date label of the front screen
 };
 
-DocumentoImpresion DocumentoCorte(const ListGrid &grid, const DatosCorte &d);
+// The shift number, the user and the branch come from the session as it is when printing.
+DocumentoImpresion DocumentoCorte(const CorteCaja &corte, const DatosCorte &d, const Sesion &sesion);
 // Prints the cut on the ticket printer.
-void Imprimir_ListView(const ListGrid &grid, const DatosCorte &d);
+void Imprimir_ListView(const CorteCaja &corte, const DatosCorte &d, const Sesion &sesion);

@@ -1,4 +1,6 @@
 #pragma once
+#include "shift/turno.h"
+
 #include <QDateTime>
 #include <QWidget>
 #include <functional>
@@ -9,29 +11,34 @@ class QGroupBox;
 class QLabel;
 class QPushButton;
 class QTimer;
-class QToolButton;
+class Sesion;
 
 // The home screen of a logged-in user: the day's actions and, for
 // administrators, the shift's tickets with the cash and card totals.
 class frmFrontVenta : public QWidget {
     Q_OBJECT
 public:
-    explicit frmFrontVenta(QWidget *parent = nullptr);
+    explicit frmFrontVenta(Sesion &sesion, QWidget *parent = nullptr);
     ~frmFrontVenta() override;
 
+    // Counts the shift's cut and shows it in the grid.
     void LosTurnos(long long turno);
     void DameArticulosTicket(const QString &ticket);
     void ChecaCierreFinTurno();
-    void CerrarTurno();
     void BotonCerrarTurno();
     void Imprimir();
     void Vender();
     void Gerencia();
     void Salir();
 
-    // Hooks filled by the screens that come later (sales, management menu).
-    static std::function<void()> &abreVentas();
-    static std::function<void()> &abreGerencia();
+    // The figures of the last "ACTUALIZA VENTA ACTUAL" (or of the closing), which "IMPRIMIR" prints.
+    const CorteCaja &corte() const { return m_corte; }
+
+    // Set by whoever opens the screen. True when a sale in progress keeps the
+    // till from `accion` (the user has been told).
+    std::function<bool(const QString &accion)> rehusaPorVentaEnCurso;
+    // Opens the management menu; this screen then closes. Empty: GERENCIA opens nothing.
+    std::function<void()> abreGerencia;
 
     QDateTime FechaInicioTurno;
     QDateTime FechaFinTurno;
@@ -40,10 +47,20 @@ public:
     long long CuantosArticulos = 0;
     int RenglonMostrado = -1; // no balloon built yet
 
+signals:
+    // VENDER.
+    void venderPedido();
+    // The exit screen takes this screen's place.
+    void salirPedido();
+
 private:
+    bool rehusa(const QString &accion) const { return rehusaPorVentaEnCurso && rehusaPorVentaEnCurso(accion); }
+    void muestraCorte(const CorteCaja &corte);
     void globoSobreFila(int fila);
     void cierraPantalla();
 
+    Sesion &m_sesion;
+    CorteCaja m_corte;
     ListGrid *lsGridTurnos;
     Class1 *GloboTicket;
     QLabel *FechaPrincipal;

@@ -1,28 +1,23 @@
 #include "shift/frmlogin.h"
 
-#include "foundation/camposacceso.h"
+#include "foundation/accesousuario.h"
 #include "foundation/contrasenas.h"
+#include "foundation/controles.h"
 #include "foundation/fin.h"
-#include "foundation/fungen.h"
-#include "foundation/globales.h"
-#include "foundation/listgrid.h"
-#include "foundation/mdiprincipal.h"
-#include "foundation/mensajes.h"
-#include "shift/barraestado.h"
-#include "shift/frmfrontventa.h"
-#include "shift/sesion.h"
 #include "foundation/iconos.h"
+#include "foundation/mensajes.h"
+#include "foundation/sesion.h"
+#include "shift/turno.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 #include <QToolButton>
 #include <QVBoxLayout>
 
-frmLogin::frmLogin(QWidget *parent) : QWidget(parent)
+frmLogin::frmLogin(Sesion &sesion, QWidget *parent) : QWidget(parent), m_sesion(sesion)
 {
     setObjectName(QStringLiteral("frmLogin"));
     setWindowTitle(QStringLiteral("Acceso al Turno"));
@@ -34,32 +29,18 @@ frmLogin::frmLogin(QWidget *parent) : QWidget(parent)
 
     auto *Frame1 = new QGroupBox(QStringLiteral("Acceso al Turno"), this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
-    lblTurno = new QLabel(QStringLiteral("turno"), Frame1);
-    lblTurno->setObjectName(QStringLiteral("lblTurno"));
+    lblTurno = Controles::etiqueta(Frame1, "lblTurno", QStringLiteral("turno"), 20, true);
     lblTurno->setAlignment(Qt::AlignCenter);
-    QFont f = lblTurno->font();
-    f.setPointSize(20);
-    f.setBold(true);
-    lblTurno->setFont(f);
-    auto *lf = new QVBoxLayout(Frame1);
-    lf->addWidget(lblTurno);
+    (new QVBoxLayout(Frame1))->addWidget(lblTurno);
 
-    auto *Label1 = new QLabel(QStringLiteral("Escriba su nombre de usuario y contraseña"), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    cmdCancel = new QToolButton(this);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    cmdCancel->setIcon(Iconos::salir());
-    cmdCancel->setIconSize(QSize(40, 40));
-    cmdCancel->setToolTip(QStringLiteral("Cancelar y salir del sistema"));
-    cmdCancel->setAutoRaise(true);
-    // Pressing it must not first trip the empty-password check.
-    cmdCancel->setFocusPolicy(Qt::NoFocus);
+    auto *Label1 = Controles::etiqueta(this, "Label1", QStringLiteral("Escriba su nombre de usuario y contraseña"));
+    cmdCancel = Controles::botonImagen(this, "cmdCancel", Iconos::salir(), QStringLiteral("Cancelar y salir del sistema"), 40);
 
-    QGridLayout *datos = CamposAcceso(this, Label1, txtUserName, txtPassword);
-    datos->setColumnMinimumWidth(1, 220);
+    m_acceso = new AccesoUsuario(Label1, this);
+    m_acceso->rejilla()->setColumnMinimumWidth(1, 220);
     auto *derecha = new QVBoxLayout;
     derecha->addWidget(Frame1);
-    derecha->addLayout(datos);
+    derecha->addWidget(m_acceso);
     auto *abajo = new QHBoxLayout;
     abajo->addStretch();
     abajo->addWidget(cmdCancel);
@@ -70,83 +51,45 @@ frmLogin::frmLogin(QWidget *parent) : QWidget(parent)
     lay->addWidget(Image1);
     lay->addLayout(derecha);
 
-    connect(txtPassword, &QLineEdit::returnPressed, this, [this] { protegido([this] { EntraAlSistema(); }); });
+    connect(m_acceso, &AccesoUsuario::entrar, this, [this] { protegido([this] { EntraAlSistema(); }); });
     connect(cmdCancel, &QToolButton::clicked, this, [] { TerminaPrograma(0); });
-    txtPassword->installEventFilter(this);
 
     AccesoAlTurno();
-    txtUserName->setFocus();
-}
-
-std::function<void()> &frmLogin::abreVentas()
-{
-    static std::function<void()> f;
-    return f;
-}
-
-bool frmLogin::eventFilter(QObject *o, QEvent *e)
-{
-    if (o == txtPassword && SalidaPorElUsuario(e) && txtPassword->text().isEmpty() && isVisible()) {
-        protegido([this] {
-            Mensajes::aviso(QStringLiteral("Falta Password"));
-            txtPassword->setFocus();
-            txtPassword->selectAll();
-        });
-    }
-    return QWidget::eventFilter(o, e);
+    m_acceso->txtUserName()->setFocus();
 }
 
 void frmLogin::AccesoAlTurno()
 {
-    gSQL = QStringLiteral("SELECT id_turno, abierto FROM turnos ") + QStringLiteral("WHERE abierto = 1");
-    Recordset rs = gConexion.Execute(gSQL);
-    if (rs.RecordCount() > 0) {
-        gTurno = rs.Fields("id_turno").Value().toLongLong();
-        lblTurno->setText(QString::number(gTurno));
-        rs.CloseRecordset();
-    } else {
-        rs.CloseRecordset();
-        Mensajes::critico(QStringLiteral("No hay turno abierto"));
-        CrearTurno();
+    const long long turno = Turno(m_sesion).AccesoAlTurno();
+    if (turno) {
+        m_sesion.ponTurno(turno);
+        lblTurno->setText(QString::number(turno));
+        return;
     }
+    Mensajes::critico(QStringLiteral("No hay turno abierto"));
+    CrearTurno();
 }
 
 void frmLogin::CrearTurno()
 {
-    gSQL = QStringLiteral("insert INTO turnos") + QStringLiteral("(abierto, fechainicio) ")
-           + QStringLiteral(" values ('1', '")
-           + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QStringLiteral("');");
-    gConexion.Execute(gSQL).CloseRecordset();
+    // Another till may have opened one while the message was up: then this till joins it.
+    Turno(m_sesion).CrearTurno();
     Mensajes::info(QStringLiteral("Turno abierto"));
     AccesoAlTurno();
 }
 
 void frmLogin::EntraAlSistema()
 {
-    const auto u = Contrasenas::verificaUsuario(gConexion, txtUserName->text(), txtPassword->text());
-    if (!u) {
-        Mensajes::aviso(QStringLiteral("Nombre de usuario o contraseña invalidos, intenta otra vez."),
-                        QStringLiteral("Acceso Denegado"));
-        txtPassword->clear();
-        txtUserName->setFocus();
-        return;
-    }
-    if (u->enSistema) {
+    const auto u = m_acceso->Verifica(m_sesion.conexion());
+    if (!u) return;
+    if (!m_sesion.marcaEntrada(*u)) {
         Mensajes::aviso(QStringLiteral("Usuario en sistema, no puede tener acceso"), QStringLiteral("Acceso Denegado"));
         TerminaPrograma(1);
         return;
     }
-    gEsAdmin = u->nivel == QLatin1String("ADMI");
-    gUsuario = u->username;
-    gNivel = u->nivel;
-    MDIPrincipal *principal = MDIPrincipal::instancia();
-    if (principal) LlenaBarraEstado(principal->StatusBar1());
-    gSQL = QStringLiteral("UPDATE huser SET") + QStringLiteral(" enSistema = '1', totalAccesos = '")
-           + QString::number(u->totalaccesos + 1) + u'\'' + QStringLiteral(" WHERE username = '") + Q(gUsuario) + u'\'';
-    gConexion.Execute(gSQL).CloseRecordset();
-    Sesion::marcaEntrada(gUsuario);
-    GuardaBitacora(QStringLiteral("Acceso al Sistema"));
-    if (principal) principal->abre(new frmFrontVenta);
-    if (abreVentas()) abreVentas()();
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget())) sub->close(); else close();
+    m_sesion.ponUsuario(u->username, u->nivel);
+    m_sesion.GuardaBitacora(QStringLiteral("Acceso al Sistema"));
+    m_acceso->ponVigilancia(false);
+    emit entro();
+    Controles::cierraVentana(this);
 }

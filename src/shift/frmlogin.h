@@ -1,28 +1,28 @@
 #pragma once
 #include <QWidget>
-#include <functional>
 
+class AccesoUsuario;
 class QLabel;
-class QLineEdit;
 class QToolButton;
+class Sesion;
 
+// The first screen a user types in: joins the open shift (or opens one), then
+// checks the user and marks the login.
 class frmLogin : public QWidget {
     Q_OBJECT
 public:
-    explicit frmLogin(QWidget *parent = nullptr);
+    explicit frmLogin(Sesion &sesion, QWidget *parent = nullptr);
     void AccesoAlTurno();
     void CrearTurno();
     void EntraAlSistema();
 
-    // Opens the sales screen after a login; set by the sales module.
-    static std::function<void()> &abreVentas();
-
-protected:
-    bool eventFilter(QObject *o, QEvent *e) override;
+signals:
+    // A user is logged in: the front and sales screens follow, then this screen closes.
+    void entro();
 
 private:
+    Sesion &m_sesion;
     QLabel *lblTurno;
-    QLineEdit *txtUserName;
-    QLineEdit *txtPassword;
+    AccesoUsuario *m_acceso;
     QToolButton *cmdCancel;
 };

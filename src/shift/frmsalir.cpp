@@ -1,13 +1,10 @@
 #include "shift/frmsalir.h"
 
+#include "foundation/controles.h"
 #include "foundation/fin.h"
-#include "foundation/globales.h"
 #include "foundation/iconos.h"
-#include "foundation/mdiprincipal.h"
 #include "foundation/mensajes.h"
-#include "sales/ventaencurso.h"
-#include "shift/barraestado.h"
-#include "shift/sesion.h"
+#include "foundation/sesion.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -18,18 +15,13 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-frmSalir::frmSalir(QWidget *parent) : QWidget(parent)
+frmSalir::frmSalir(Sesion &sesion, QWidget *parent) : QWidget(parent), m_sesion(sesion)
 {
     setObjectName(QStringLiteral("frmSalir"));
     setWindowTitle(QStringLiteral("Salir"));
     auto *imagen = new QLabel(this);
     imagen->setPixmap(Iconos::salir().pixmap(64, 64));
-    auto *Label1 = new QLabel(QStringLiteral("¿Qué desea hacer?"), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    QFont f = Label1->font();
-    f.setPointSize(13);
-    f.setBold(true);
-    Label1->setFont(f);
+    auto *Label1 = Controles::etiqueta(this, "Label1", QStringLiteral("¿Qué desea hacer?"), 13, true);
     Option1_0 = new QRadioButton(QStringLiteral("   Cerrar sesión y entrar con otro usuario"), this);
     Option1_0->setObjectName(QStringLiteral("Option1_0"));
     Option1_1 = new QRadioButton(QStringLiteral("   Salir de Quelvo"), this);
@@ -67,17 +59,14 @@ frmSalir::frmSalir(QWidget *parent) : QWidget(parent)
 void frmSalir::Aceptar()
 {
     if (Option1_0->isChecked()) {
-        if (VentaEnCurso::rehusa(QStringLiteral("cambiar de usuario"))) return;
-        if (MDIPrincipal *p = MDIPrincipal::instancia()) VaciaBarraEstado(p->StatusBar1());
-        // The departing user may log in again elsewhere.
-        Sesion::marcaSalida();
+        if (rehusaPorVentaEnCurso && rehusaPorVentaEnCurso(QStringLiteral("cambiar de usuario"))) return;
         m_hecho = true;
-        if (auto &abre = MDIPrincipal::abreLogin()) abre();
-        if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget())) sub->close(); else close();
+        emit cambioDeUsuario();
+        Controles::cierraVentana(this);
         return;
     }
-    Sesion::marcaSalida();
-    Mensajes::info(QStringLiteral("Usuario ") + gUsuario + QStringLiteral(" ha salido del sistema."));
+    m_sesion.marcaSalida();
+    Mensajes::info(QStringLiteral("Usuario ") + m_sesion.usuario() + QStringLiteral(" ha salido del sistema."));
     m_hecho = true;
     TerminaPrograma(0);
 }

@@ -1,0 +1,174 @@
+#include "app/programa.h"
+
+#include "foundation/basedatos.h"
+#include "foundation/config.h"
+#include "foundation/controles.h"
+#include "foundation/fin.h"
+#include "foundation/frmsplash.h"
+#include "foundation/fungen.h"
+#include "foundation/mdiprincipal.h"
+#include "foundation/mensajes.h"
+#include "sales/frmventas.h"
+#include "shift/barraestado.h"
+#include "shift/frmfrontventa.h"
+#include "shift/frmlogin.h"
+#include "shift/frmsalir.h"
+#include "shift/turno.h"
+
+#include <QApplication>
+#include <QScreen>
+
+Programa::Programa(Conexion &conexion, MDIPrincipal *principal, QObject *parent)
+    : QObject(parent), m_conexion(conexion), m_principal(principal), m_sesion(conexion)
+{
+}
+
+Programa::~Programa() = default;
+
+int Programa::corre(QApplication &app)
+{
+    fijaLocalMexico();
+    // Both live until the process ends: the end never waits on tearing down.
+    auto *conexion = new Conexion;
+    auto *w = new MDIPrincipal;
+    if (QScreen *pantalla = QGuiApplication::primaryScreen()) w->setGeometry(pantalla->availableGeometry());
+    w->showMaximized();
+    auto *programa = new Programa(*conexion, w, &app);
+    if (!programa->inicia()) return 1;
+    return app.exec();
+}
+
+bool Programa::inicia()
+{
+    const Config &c = config();
+    if (!ConectaBase(m_conexion, c.host, c.baseDatos, c.usuario, c.password)) return false;
+    m_sesion.fechaHoy = QDateTime::currentDateTime();
+    TraeImpresoraTicket(m_sesion);
+    abreSplash();
+    return true;
+}
+
+frmSplash *Programa::abreSplash()
+{
+    auto *s = new frmSplash(m_sesion);
+    connect(s, &frmSplash::terminado, this, [this] { abreLogin(); });
+    m_principal->abre(s);
+    return s;
+}
+
+frmLogin *Programa::abreLogin()
+{
+    auto *l = new frmLogin(m_sesion);
+    connect(l, &frmLogin::entro, this, &Programa::entro);
+    m_principal->abre(l, true, false);
+    return l;
+}
+
+void Programa::entro()
+{
+    LlenaBarraEstado(m_principal->StatusBar1(), m_sesion);
+    abreFrente();
+    abreVentas();
+}
+
+frmFrontVenta *Programa::abreFrente()
+{
+    auto *f = new frmFrontVenta(m_sesion);
+    f->rehusaPorVentaEnCurso = [this](const QString &accion) { return rehusaPorVentaEnCurso(accion); };
+    connect(f, &frmFrontVenta::venderPedido, this, [this] { abreVentas(); });
+    connect(f, &frmFrontVenta::salirPedido, this, [this] { abreSalir(); });
+    m_frente = f;
+    m_principal->abre(f);
+    return f;
+}
+
+frmVentas *Programa::abreVentas()
+{
+    if (frmVentas *v = ventaEnCurso()) {
+        v->alFrente();
+        return v;
+    }
+    cierraVentasVacias();
+    auto *v = new frmVentas(m_sesion);
+    v->abreTurno = [this] { return abreTurnoParaVender(); };
+    connect(v, &frmVentas::ventaTerminada, this, [this] { abreVentas(); });
+    connect(v, &frmVentas::cerrarTurnoPedido, this, [this] { protegido([this] { cierraTurnoDesdeVentas(); }); });
+    connect(v, &frmVentas::pantallaCerrada, this, [this] {
+        if (!m_frente) return;
+        m_frente->setEnabled(true);
+        Controles::alFrente(m_frente);
+    });
+    m_ventas.removeAll(nullptr);
+    m_ventas << v;
+    m_principal->abre(v, true, true);
+    Controles::alFrente(v);
+    return v;
+}
+
+frmSalir *Programa::abreSalir()
+{
+    auto *s = new frmSalir(m_sesion);
+    s->rehusaPorVentaEnCurso = [this](const QString &accion) { return rehusaPorVentaEnCurso(accion); };
+    connect(s, &frmSalir::cambioDeUsuario, this, [this] {
+        VaciaBarraEstado(m_principal->StatusBar1());
+        // The departing user may log in again, here or at another till.
+        m_sesion.marcaSalida();
+        abreLogin();
+    });
+    m_principal->abre(s, true, false);
+    return s;
+}
+
+frmFrontVenta *Programa::frente() const { return m_frente; }
+
+QList<frmVentas *> Programa::ventas() const
+{
+    QList<frmVentas *> r;
+    for (const QPointer<frmVentas> &v : m_ventas)
+        if (v && !v->cerrada()) r << v;
+    return r;
+}
+
+frmVentas *Programa::ventaEnCurso() const
+{
+    for (frmVentas *v : ventas())
+        if (v->VentaEnCurso()) return v;
+    return nullptr;
+}
+
+void Programa::cierraVentasVacias()
+{
+    for (frmVentas *v : ventas())
+        if (!v->VentaEnCurso()) v->cierraSinPreguntar();
+}
+
+bool Programa::rehusaPorVentaEnCurso(const QString &accion)
+{
+    frmVentas *v = ventaEnCurso();
+    if (!v) {
+        cierraVentasVacias();
+        return false;
+    }
+    v->alFrente();
+    Mensajes::critico(QStringLiteral("Hay una venta en curso en la pantalla de ventas.\n"
+                                     "Termine de cobrarla, o salga de ella con \"Salir\", antes de ")
+                      + accion + u'.');
+    return true;
+}
+
+bool Programa::abreTurnoParaVender()
+{
+    // Another till closed the shift and none is open: one opens as at the login.
+    Mensajes::critico(QStringLiteral("No hay turno abierto"));
+    const long long turno = Turno(m_sesion).CrearTurno();
+    Mensajes::info(QStringLiteral("Turno abierto"));
+    return turno != 0;
+}
+
+void Programa::cierraTurnoDesdeVentas()
+{
+    if (rehusaPorVentaEnCurso(QStringLiteral("cerrar el turno"))) return;
+    // The sales screen held nothing and is closed by now; the front screen closes the shift.
+    frmFrontVenta *f = m_frente ? m_frente.data() : abreFrente();
+    f->BotonCerrarTurno();
+}

@@ -1,0 +1,64 @@
+#pragma once
+// The program: the till's connection and session, the main window, and the
+// wiring of which screen opens which. Screens never reach each other; they
+// say what the user asked for and this decides what opens.
+#include "foundation/sesion.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+
+class Conexion;
+class MDIPrincipal;
+class QApplication;
+class frmFrontVenta;
+class frmLogin;
+class frmSalir;
+class frmSplash;
+class frmVentas;
+
+class Programa : public QObject {
+    Q_OBJECT
+public:
+    // The screens open in `principal`; every statement goes through `conexion`.
+    Programa(Conexion &conexion, MDIPrincipal *principal, QObject *parent = nullptr);
+    ~Programa() override;
+
+    // Runs the whole program on the application; its exit code.
+    static int corre(QApplication &app);
+    // Start-up: the connection, the receipt printer and the splash. False when the program is ending.
+    bool inicia();
+
+    Sesion &sesion() { return m_sesion; }
+    MDIPrincipal *principal() const { return m_principal; }
+
+    frmSplash *abreSplash();
+    frmLogin *abreLogin();
+    frmFrontVenta *abreFrente();
+    // A sales screen on a new ticket. While a sale is in progress its screen
+    // comes to the front instead; empty ones are closed first.
+    frmVentas *abreVentas();
+    frmSalir *abreSalir();
+
+    // The front screen, when it is open.
+    frmFrontVenta *frente() const;
+    // The sales screens open and not closing.
+    QList<frmVentas *> ventas() const;
+    // While a sale is in progress: tells the user it must be finished before
+    // `accion` (a verb phrase such as "cerrar el turno"), brings its screen to
+    // the front and gives true. Otherwise closes any empty sales screen and gives false.
+    bool rehusaPorVentaEnCurso(const QString &accion);
+
+private:
+    frmVentas *ventaEnCurso() const;
+    void cierraVentasVacias();
+    bool abreTurnoParaVender();
+    void cierraTurnoDesdeVentas();
+    void entro();
+
+    Conexion &m_conexion;
+    MDIPrincipal *m_principal;
+    Sesion m_sesion;
+    QPointer<frmFrontVenta> m_frente;
+    QList<QPointer<frmVentas>> m_ventas;
+};

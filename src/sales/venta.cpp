@@ -1,0 +1,335 @@
+#include "sales/venta.h"
+
+#include "foundation/basedatos.h"
+#include "foundation/sesion.h"
+
+#include <QDate>
+#include <algorithm>
+#include <vector>
+
+const QStringList EncabezadosDetalle{QStringLiteral("Articulo"), QStringLiteral("id_articulo"), QStringLiteral("Precio"),
+                                     QStringLiteral("Cant"),     QStringLiteral("Importe"),     QStringLiteral("id_orden"),
+                                     QStringLiteral("existencia")};
+
+QStringList LineaVenta::celdas() const
+{
+    return {articulo, QString::number(idArticulo), precio.plano(), cantidad.plano(), importe().plano(),
+            QString::number(idOrden), existencia.plano()};
+}
+
+namespace {
+QString motivoDe(const ErrorBD &e) { return QStringLiteral("(Error %1: %2)").arg(e.numero).arg(e.descripcion); }
+}
+
+Venta::Venta(Sesion &sesion, QObject *parent) : QObject(parent), m_sesion(sesion) {}
+
+void Venta::AbreTicket()
+{
+    ponEstado(Estado::Abierta);
+    m_turno = m_sesion.turno();
+    m_usuario = m_sesion.usuario();
+    m_lineas.clear();
+    m_formaPago.clear();
+    m_pagoEfectivo = m_pagoTarjeta = m_recibido = m_cambio = m_comision = m_totalTarjeta = Dinero();
+    m_telefono.clear();
+    IniciaVariablesCuenta();
+    IniciaVariablesServicios();
+    CreaTicket();
+}
+
+void Venta::CreaTicket()
+{
+    // Only the highest number is read: the whole column would grow with every sale.
+    Recordset rs = m_sesion.conexion().Execute(QStringLiteral("SELECT id_ticket from ticket order by id_ticket DESC LIMIT 1"));
+    m_numero = rs.RecordCount() > 0 ? rs.Fields("id_ticket").Value().toLongLong() + 1 : 1;
+    rs.CloseRecordset();
+    emit numeroCambiado(m_numero);
+}
+
+bool Venta::enCurso() const
+{
+    switch (m_estado) {
+    case Estado::Abierta: return !m_lineas.isEmpty();
+    case Estado::Guardada:
+    case Estado::Pagada: return true;
+    case Estado::Impresa: return false;
+    }
+    return false;
+}
+
+void Venta::ponEstado(Estado e)
+{
+    if (e == m_estado) return;
+    m_estado = e;
+    emit estadoCambiado(e);
+}
+
+void Venta::AgregaArticuloTicket(const QString &UnArticulo, long long IdUnArticulo, Dinero PrecioUnArticulo,
+                                 Dinero ExistenciaUnArticulo)
+{
+    if (TicketGuardado()) return;
+    LineaVenta l;
+    l.articulo = UnArticulo;
+    l.idArticulo = IdUnArticulo;
+    l.precio = PrecioUnArticulo;
+    l.existencia = ExistenciaUnArticulo;
+    m_lineas.append(l);
+    emit lineaAgregada(int(m_lineas.size()) - 1);
+    CargoArticuloACuenta(l.precio, l.cantidad);
+}
+
+void Venta::CambiaCantidad(int fila, Dinero cantidad)
+{
+    if (TicketGuardado() || fila < 0 || fila >= m_lineas.size()) return;
+    LineaVenta &l = m_lineas[fila];
+    AbonoArticuloACuenta(l.precio, l.cantidad);
+    l.cantidad = cantidad;
+    emit lineaCambiada(fila);
+    CargoArticuloACuenta(l.precio, l.cantidad);
+}
+
+void Venta::CambiaPrecio(int fila, Dinero precio)
+{
+    if (TicketGuardado() || fila < 0 || fila >= m_lineas.size()) return;
+    LineaVenta &l = m_lineas[fila];
+    AbonoArticuloACuenta(l.precio, l.cantidad);
+    l.precio = precio;
+    emit lineaCambiada(fila);
+    CargoArticuloACuenta(l.precio, l.cantidad);
+}
+
+bool Venta::QuitaLinea(int fila)
+{
+    if (TicketGuardado() || fila < 0 || fila >= m_lineas.size()) return false;
+    if (m_lineas[fila].idOrden != 0) return false;
+    const LineaVenta l = m_lineas.takeAt(fila);
+    emit lineaQuitada(fila);
+    AbonoArticuloACuenta(l.precio, l.cantidad);
+    return true;
+}
+
+void Venta::ChecaLaSeccion(const QString &LaSecc)
+{
+    Recordset rs = m_sesion.conexion().Execute(QStringLiteral("SELECT seccionarticulos from seccionarticulos ")
+                                               + QStringLiteral("where id_seccionarticulos = ' ") + Q(LaSecc) + u'\'');
+    if (rs.RecordCount() > 0) {
+        const QString seccion = rs.Fields("seccionarticulos").texto();
+        if (seccion == QLatin1String("TELCEL")) m_recargaTelcel = true;
+        if (seccion == QLatin1String("MOVISTAR")) m_recargaMovistar = true;
+    }
+    rs.CloseRecordset();
+}
+
+void Venta::CargoArticuloACuenta(Dinero ElPrecioDelArticulo, Dinero LaCantidadArticulo)
+{
+    m_total += ElPrecioDelArticulo * LaCantidadArticulo;
+    ActualizaCuenta();
+}
+
+void Venta::AbonoArticuloACuenta(Dinero ElPrecioDelArticulo, Dinero LaCantidadArticulo)
+{
+    m_total -= ElPrecioDelArticulo * LaCantidadArticulo;
+    ActualizaCuenta();
+}
+
+void Venta::ActualizaCuenta()
+{
+    m_saldo = m_total - m_pagado;
+    emit montosCambiados();
+}
+
+void Venta::IniciaVariablesCuenta() { m_total = m_pagado = m_saldo = Dinero(); }
+
+void Venta::IniciaVariablesServicios() { m_recargaTelcel = m_recargaMovistar = false; }
+
+long long Venta::turnoVigente()
+{
+    // Holds the shift's row until the caller's transaction ends, so a closing
+    // waits for this sale and counts it, or closes first and this sale goes on.
+    Conexion &c = m_sesion.conexion();
+    Recordset rs = c.Execute(QStringLiteral("SELECT abierto FROM turnos WHERE id_turno = ") + QString::number(m_turno)
+                             + QStringLiteral(" LOCK IN SHARE MODE"));
+    if (rs.RecordCount() > 0 && rs.Fields(0).Value().toInt() == 1) return m_turno;
+    // Another till closed it: the sale belongs to the shift open now.
+    rs = c.Execute(QStringLiteral("SELECT id_turno FROM turnos WHERE abierto = 1 ORDER BY id_turno LIMIT 1 LOCK IN SHARE MODE"));
+    return rs.RecordCount() > 0 ? rs.Fields(0).Value().toLongLong() : 0;
+}
+
+void Venta::sigueAlTurno(long long turno)
+{
+    m_turno = turno;
+    // The till sells on in the shift its sale went to.
+    m_sesion.ponTurno(turno);
+}
+
+void Venta::AgregaTicket()
+{
+    Recordset rs = m_sesion.conexion().Execute(
+        QStringLiteral("insert INTO ticket(fechaAfecta, id_turno, id_usuario)") + QStringLiteral(" values ('")
+        + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("', '") + QString::number(m_turno)
+        + QStringLiteral("', '") + Q(m_usuario) + QStringLiteral("');"));
+    // The number is the one the database gave the row; another till may have
+    // taken the predicted one in the meantime.
+    const QVariant id = rs.idInsertado();
+    rs.CloseRecordset();
+    if (!id.isValid() || id.toLongLong() <= 0)
+        throw ErrorBD(-1, QStringLiteral("La base de datos no devolvió el número del ticket."));
+    m_numero = id.toLongLong();
+}
+
+void Venta::AgregaVenta()
+{
+    m_sesion.conexion()
+        .Execute(QStringLiteral("insert INTO ticket_detalle(cuenta, id_ticket, concepto, cargo)")
+                 + QStringLiteral(" values ('ARTICULOS', '") + QString::number(m_numero) + QStringLiteral("', '")
+                 + QStringLiteral("ARTICULOS', '") + m_total.plano() + QStringLiteral("');"))
+        .CloseRecordset();
+}
+
+void Venta::AgregaDetalleVenta()
+{
+    const QString ticket = QString::number(m_numero);
+    for (const LineaVenta &l : m_lineas)
+        m_sesion.conexion()
+            .Execute(QStringLiteral("INSERT INTO venta") + QStringLiteral("(id_articulo, precio, cantidad, id_ticket, status, usuario) ")
+                     + QStringLiteral(" values ('") + QString::number(l.idArticulo) + QStringLiteral("', '")
+                     + l.precio.plano() + QStringLiteral("', '") + l.cantidad.plano() + QStringLiteral("', '") + ticket
+                     + QStringLiteral("', '") + QStringLiteral("1', '") + Q(m_usuario) + QStringLiteral("');"))
+            .CloseRecordset();
+}
+
+void Venta::DescuentaExistenciaArticulo()
+{
+    std::vector<const LineaVenta *> bajas;
+    for (const LineaVenta &l : m_lineas) bajas.push_back(&l);
+    // In article order, so two tills selling the same articles never wait on each other in a circle.
+    std::stable_sort(bajas.begin(), bajas.end(),
+                     [](const LineaVenta *a, const LineaVenta *b) { return a->idArticulo < b->idArticulo; });
+    for (const LineaVenta *l : bajas)
+        // From the stock the database holds now: other lines and other tills count too.
+        m_sesion.conexion()
+            .Execute(QStringLiteral("update articulos") + QStringLiteral(" set ")
+                     + QStringLiteral(" existencia = existencia - (") + l->cantidad.plano() + u')'
+                     + QStringLiteral(" where id_articulo = '") + QString::number(l->idArticulo) + u'\'')
+            .CloseRecordset();
+}
+
+Venta::Resultado Venta::conTurno(const std::function<Resultado()> &paso)
+{
+    const Resultado r = paso();
+    if (r != Resultado::SinTurno || !abreTurno || !abreTurno()) return r;
+    return paso();
+}
+
+Venta::Resultado Venta::GuardaTicket()
+{
+    if (TicketGuardado()) return Resultado::Hecho;
+    return conTurno([this] { return guardaUnaVez(); });
+}
+
+Venta::Resultado Venta::guardaUnaVez()
+{
+    long long turno = 0;
+    try {
+        Transaccion tx(m_sesion.conexion());
+        turno = turnoVigente();
+        if (!turno) return Resultado::SinTurno;
+        m_turno = turno;
+        AgregaTicket();
+        AgregaVenta();
+        AgregaDetalleVenta();
+        DescuentaExistenciaArticulo();
+        tx.commit();
+    } catch (const ErrorBD &e) {
+        if (!servidorRespondio(e)) throw;
+        // Rolled back by the guard: nothing of this ticket is stored; the number goes back to a prediction.
+        m_motivo = motivoDe(e);
+        CreaTicket();
+        return Resultado::Rehusado;
+    }
+    sigueAlTurno(turno);
+    emit numeroCambiado(m_numero);
+    ponEstado(Estado::Guardada);
+    return Resultado::Hecho;
+}
+
+void Venta::ponRecibido(Dinero recibido)
+{
+    m_recibido = recibido;
+    m_cambio = m_recibido - m_saldo;
+}
+
+long long Venta::RedondeaArriba(Dinero valor) { return valor.techo().unidades() / Dinero::Escala; }
+
+void Venta::PreparaPagoTarjeta()
+{
+    m_comision = Dinero::deEntero(RedondeaArriba(m_saldo * *Dinero::estricto(QStringLiteral("0.03"))));
+    m_totalTarjeta = m_saldo + m_comision;
+    m_recibido = m_totalTarjeta;
+    m_cambio = Dinero();
+}
+
+Venta::Resultado Venta::RegistraPago(const QString &cuenta, const QString &concepto, Dinero importe, const QString &pagada)
+{
+    return conTurno([&] { return registraUnaVez(cuenta, concepto, importe, pagada); });
+}
+
+Venta::Resultado Venta::registraUnaVez(const QString &cuenta, const QString &concepto, Dinero importe,
+                                       const QString &pagada)
+{
+    Conexion &c = m_sesion.conexion();
+    const QString ticket = QString::number(m_numero);
+    long long turno = 0;
+    try {
+        Transaccion tx(c);
+        turno = turnoVigente();
+        if (!turno) return Resultado::SinTurno;
+        // Paid in the shift that is open now, so exactly one cut counts the payment.
+        if (turno != m_turno)
+            c.Execute(QStringLiteral("update ticket set id_turno = '") + QString::number(turno)
+                      + QStringLiteral("' where id_ticket = ") + ticket)
+                .CloseRecordset();
+        c.Execute(QStringLiteral("insert INTO ticket_detalle(id_ticket, cuenta, concepto, abono)") + QStringLiteral(" values ('")
+                  + ticket + QStringLiteral("', '") + Q(cuenta) + QStringLiteral("', '") + Q(concepto)
+                  + QStringLiteral("', '") + importe.plano() + QStringLiteral("');"))
+            .CloseRecordset();
+        c.Execute(QStringLiteral("update ticket") + QStringLiteral(" set ") + pagada + QStringLiteral(" where id_ticket = ")
+                  + ticket)
+            .CloseRecordset();
+        tx.commit();
+    } catch (const ErrorBD &e) {
+        if (!servidorRespondio(e)) throw;
+        m_motivo = motivoDe(e);
+        return Resultado::Rehusado;
+    }
+    sigueAlTurno(turno);
+    m_formaPago = cuenta;
+    ponEstado(Estado::Pagada);
+    return Resultado::Hecho;
+}
+
+Venta::Resultado Venta::RegistraPagoEfectivo()
+{
+    m_pagoEfectivo = m_saldo;
+    if (m_saldo.esCero()) return Resultado::SinPago;
+    const Resultado r = RegistraPago(QStringLiteral("EFECTIVO"), QStringLiteral("PAGO EN EFECTIVO"), m_pagoEfectivo,
+                                     QStringLiteral(" pagada = '1'"));
+    if (r != Resultado::Hecho) return r;
+    m_pagado = m_pagoEfectivo;
+    ActualizaCuenta();
+    return r;
+}
+
+Venta::Resultado Venta::RegistraPagoTarjeta(const QString &CuentaPago)
+{
+    m_pagoTarjeta = m_totalTarjeta;
+    if (m_pagoTarjeta.esCero()) return Resultado::SinPago;
+    const Resultado r = RegistraPago(CuentaPago, QStringLiteral("PAGO CON TARJETA COMISION DE: ") + m_comision.formato(),
+                                     m_pagoTarjeta, QStringLiteral(" pagada = 1 "));
+    if (r != Resultado::Hecho) return r;
+    m_pagado = m_pagoTarjeta;
+    ActualizaCuenta();
+    return r;
+}
+
+void Venta::marcaImpresa() { ponEstado(Estado::Impresa); }

@@ -1,0 +1,174 @@
+#pragma once
+// One sale at the counter: its lines as exact values, its amounts, its payment
+// and its receipt state, with the statements that store it. The sales screen,
+// the payment forms and the receipt are views of it.
+#include "foundation/dinero.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class Sesion;
+
+// Columns of the line list lsGridDetalle, counted from 0 (the row's own text is 0).
+namespace ColDetalle {
+enum : int {
+    Articulo = 0,    // "Articulo": name
+    IdArticulo = 1,  // "id_articulo": article id (hidden)
+    Precio = 2,      // "Precio": unit price, plain decimal text
+    Cant = 3,        // "Cant": quantity, plain decimal text
+    Importe = 4,     // "Importe": price x quantity, plain decimal text
+    IdOrden = 5,     // "id_orden": always "0" (hidden)
+    Existencia = 6,  // "existencia": shop stock when the line was added (hidden)
+    Cuantas = 7
+};
+}
+// The line list's headers, in column order.
+extern const QStringList EncabezadosDetalle;
+
+// One line of the ticket.
+struct LineaVenta {
+    QString articulo;                       // the article's name
+    long long idArticulo = 0;
+    Dinero precio;                          // unit price
+    Dinero cantidad = Dinero::deEntero(1);
+    long long idOrden = 0;                  // 0 on every line added here
+    Dinero existencia;                      // the article's shop stock when the line was added
+    Dinero importe() const { return precio * cantidad; }
+    // The line list's seven cells, in column order.
+    QStringList celdas() const;
+};
+
+class Venta : public QObject {
+    Q_OBJECT
+public:
+    // A ticket is numbered (open), then stored, paid, and its receipt printed.
+    enum class Estado { Abierta, Guardada, Pagada, Impresa };
+    Q_ENUM(Estado)
+    // What a save or a payment came to. Rehusado: the server refused it
+    // (a lock wait, a deadlock), nothing was stored; see motivo(). SinTurno: no
+    // shift is open to take the sale; nothing was stored.
+    enum class Resultado { Hecho, SinPago, Rehusado, SinTurno };
+
+    explicit Venta(Sesion &sesion, QObject *parent = nullptr);
+    const Sesion &sesion() const { return m_sesion; }
+
+    // Opens a shift when another till closed this sale's shift and none is
+    // open to take the sale; true when one is open then (the save or payment
+    // is tried once more). Empty: the save or payment ends with SinTurno.
+    std::function<bool()> abreTurno;
+
+    // A new ticket: amounts, lines and top-up flags cleared, the number predicted,
+    // the shift and the cashier taken from the session.
+    void AbreTicket();
+    // Predicts the next number (1 when there is no ticket yet).
+    void CreaTicket();
+
+    // The ticket's number (gTicket): predicted while open, the database's once stored.
+    long long numero() const { return m_numero; }
+    Estado estado() const { return m_estado; }
+    bool TicketGuardado() const { return m_estado != Estado::Abierta; }
+    // Lines not yet stored, a stored ticket not yet paid, or a paid one whose
+    // receipt is not printed yet (a top-up waiting for its phone number).
+    bool enCurso() const;
+    // The shift the ticket belongs to and the cashier who sells it.
+    long long turno() const { return m_turno; }
+    const QString &usuario() const { return m_usuario; }
+
+    const QList<LineaVenta> &lineas() const { return m_lineas; }
+    // Appends one line (quantity 1) and charges it.
+    void AgregaArticuloTicket(const QString &UnArticulo, long long IdUnArticulo, Dinero PrecioUnArticulo,
+                              Dinero ExistenciaUnArticulo);
+    // The line's new quantity or price; its amount and the total follow.
+    void CambiaCantidad(int fila, Dinero cantidad);
+    void CambiaPrecio(int fila, Dinero precio);
+    // Removes the line and takes its amount off; an order line (id_orden not 0) stays.
+    bool QuitaLinea(int fila);
+    // Lines change only while the ticket is open; these do nothing afterwards.
+
+    // Marks a top-up when the section is "TELCEL" or "MOVISTAR" (gRecargaTelcel,
+    // gRecargaMovistar); the flags are cleared only by a new ticket.
+    void ChecaLaSeccion(const QString &LaSecc);
+    bool recargaTelcel() const { return m_recargaTelcel; }
+    bool recargaMovistar() const { return m_recargaMovistar; }
+
+    // Amounts: the sum of the lines (gTotalVenta), paid (gPagado), and the balance (gSaldo).
+    Dinero total() const { return m_total; }
+    Dinero pagado() const { return m_pagado; }
+    Dinero saldo() const { return m_saldo; }
+
+    // Stores the ticket whole or not at all, once: its row under the database's
+    // number, the ARTICULOS charge, one sold line per line, and the shop stock
+    // lowered from the database's current value. A lost connection throws ErrorBD.
+    Resultado GuardaTicket();
+
+    // Payment. The cash form sets what the customer hands over; the change follows.
+    void ponRecibido(Dinero recibido);
+    // The card form's figures: the 3 % commission rounded up to a whole peso,
+    // the amount to charge, received = that amount, no change.
+    void PreparaPagoTarjeta();
+    static long long RedondeaArriba(Dinero valor);
+    // Records the payment of the balance, line and paid mark whole or not at all.
+    // SinPago: the balance was 0 and nothing was recorded.
+    Resultado RegistraPagoEfectivo();
+    Resultado RegistraPagoTarjeta(const QString &CuentaPago);
+    const QString &formaPago() const { return m_formaPago; }     // gFormaPago: "EFECTIVO" or "TARJETA"
+    Dinero pagoEfectivo() const { return m_pagoEfectivo; }        // gPagoEfectivo
+    Dinero pagoTarjeta() const { return m_pagoTarjeta; }          // gPagoTarjeta
+    Dinero recibido() const { return m_recibido; }                // gRecibido
+    Dinero cambio() const { return m_cambio; }                    // gCambio
+    Dinero comision() const { return m_comision; }                // gComision
+    Dinero totalTarjeta() const { return m_totalTarjeta; }        // gTotalTarjeta
+
+    // The phone number a top-up's receipt carries.
+    const QString &telefono() const { return m_telefono; }
+    void ponTelefono(const QString &telefono) { m_telefono = telefono; }
+    // The receipt is printed: the sale no longer holds the till.
+    void marcaImpresa();
+
+    // The server's refusal of the last save or payment: "(Error N: text)".
+    const QString &motivo() const { return m_motivo; }
+
+signals:
+    void numeroCambiado(long long numero);
+    void lineaAgregada(int fila);
+    void lineaCambiada(int fila);
+    void lineaQuitada(int fila);
+    // Total, paid and balance were worked out again (ActualizaCuenta).
+    void montosCambiados();
+    void estadoCambiado(Venta::Estado estado);
+
+private:
+    void AgregaTicket();
+    void AgregaVenta();
+    void AgregaDetalleVenta();
+    void DescuentaExistenciaArticulo();
+    void CargoArticuloACuenta(Dinero ElPrecioDelArticulo, Dinero LaCantidadArticulo);
+    void AbonoArticuloACuenta(Dinero ElPrecioDelArticulo, Dinero LaCantidadArticulo);
+    void ActualizaCuenta();
+    void IniciaVariablesCuenta();
+    void IniciaVariablesServicios();
+    long long turnoVigente();
+    Resultado conTurno(const std::function<Resultado()> &paso);
+    Resultado guardaUnaVez();
+    void sigueAlTurno(long long turno);
+    Resultado RegistraPago(const QString &cuenta, const QString &concepto, Dinero importe, const QString &pagada);
+    Resultado registraUnaVez(const QString &cuenta, const QString &concepto, Dinero importe, const QString &pagada);
+    void ponEstado(Estado e);
+
+    Sesion &m_sesion;
+    long long m_numero = 0;
+    Estado m_estado = Estado::Abierta;
+    long long m_turno = 0;
+    QString m_usuario;
+    QList<LineaVenta> m_lineas;
+    Dinero m_total, m_pagado, m_saldo;
+    bool m_recargaTelcel = false;
+    bool m_recargaMovistar = false;
+    QString m_formaPago;
+    Dinero m_pagoEfectivo, m_pagoTarjeta, m_recibido, m_cambio, m_comision, m_totalTarjeta;
+    QString m_telefono;
+    QString m_motivo;
+};

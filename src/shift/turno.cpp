@@ -1,0 +1,140 @@
+#include "shift/turno.h"
+
+#include "foundation/basedatos.h"
+#include "foundation/sesion.h"
+
+#include <QScopeGuard>
+
+namespace {
+// Per database, so shops sharing a server do not wait on each other.
+const QString CandadoTurno = QStringLiteral("CONCAT('quelvo_turno.', DATABASE())");
+}
+
+QList<QStringList> CorteCaja::resumen() const
+{
+    if (tickets.isEmpty()) return {};
+    const QString raya = QStringLiteral("----------");
+    return {
+        {QString(), QString(), raya, QString()},
+        {QString(), QStringLiteral("EFE$"), efectivo.formato(), QString::number(pagosEfectivo)},
+        {QString(), QStringLiteral("TAR$"), tarjeta.formato(), QString::number(pagosTarjeta)},
+        {QString(), QString(), raya, QString()},
+        {QString(), QStringLiteral("TOT$"), (efectivo + tarjeta).formato(), QString::number(pagosEfectivo + pagosTarjeta)},
+    };
+}
+
+Turno::Turno(Sesion &sesion) : m_sesion(sesion) {}
+
+long long Turno::AccesoAlTurno() const
+{
+    Recordset rs = m_sesion.conexion().Execute(QStringLiteral("SELECT id_turno, abierto FROM turnos ")
+                                               + QStringLiteral("WHERE abierto = 1"));
+    const long long turno = rs.RecordCount() > 0 ? rs.Fields("id_turno").Value().toLongLong() : 0;
+    rs.CloseRecordset();
+    return turno;
+}
+
+long long Turno::CrearTurno()
+{
+    Conexion &c = m_sesion.conexion();
+    // No row exists yet to lock: a named lock keeps the look and the insert of two tills apart.
+    Recordset candado = c.Execute(QStringLiteral("SELECT GET_LOCK(") + CandadoTurno + QStringLiteral(", 10)"));
+    if (candado.Fields(0).Value().toInt() != 1)
+        throw ErrorBD(-1, QStringLiteral("Otra caja está abriendo el turno y no terminó; intente de nuevo."));
+    auto suelta = qScopeGuard([&c] {
+        try {
+            c.Execute(QStringLiteral("SELECT RELEASE_LOCK(") + CandadoTurno + u')');
+        } catch (...) {
+            // A lost connection releases the lock on the server by itself.
+        }
+    });
+    if (const long long abierto = AccesoAlTurno()) return abierto;
+    c.Execute(QStringLiteral("insert INTO turnos") + QStringLiteral("(abierto, fechainicio) ")
+              + QStringLiteral(" values ('1', '")
+              + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QStringLiteral("');"))
+        .CloseRecordset();
+    return AccesoAlTurno();
+}
+
+CorteCaja Turno::LosTurnos(long long turno) const
+{
+    CorteCaja corte;
+    Recordset rs = m_sesion.conexion().Execute(
+        QStringLiteral("select ticket.FECHA as FECHA, ticket.FECHAAFECTA, ticket.ID_TICKET AS TICKET,")
+        + QStringLiteral(" ticket_detalle.CUENTA, ticket_detalle.CONCEPTO, ticket_detalle.CARGO AS CARGO,")
+        + QStringLiteral(" ticket_detalle.ABONO AS ABONO, ticket.TURNO AS TURNO")
+        + QStringLiteral(" from ticket")
+        + QStringLiteral(" Left Join ticket_detalle On ticket.id_ticket = ticket_detalle.id_ticket")
+        + QStringLiteral(" where ticket.ID_TURNO = '") + QString::number(turno) + u'\''
+        + QStringLiteral(" AND (ticket_detalle.ABONO <> 0 OR ticket_detalle.CARGO <> 0)")
+        + QStringLiteral(" ORDER BY ticket.ID_TICKET asc, ticket_detalle.CUENTA asc ;"));
+    if (rs.RecordCount() > 0) {
+        rs.MoveFirst();
+        corte.ticketInicial = rs.Fields("TICKET").Value().toLongLong();
+        rs.MoveLast();
+        corte.ticketFinal = rs.Fields("TICKET").Value().toLongLong();
+        rs.MoveFirst();
+        for (; !rs.Eof(); rs.MoveNext()) {
+            const QString ticket = rs.Fields("TICKET").texto();
+            if (corte.tickets.isEmpty() || ticket != corte.tickets.last().ticket)
+                corte.tickets.append({rs.Fields("FECHA").texto(), ticket, QString(), QString()});
+            FilaCorte &fila = corte.tickets.last();
+            const QString cuenta = rs.Fields("CUENTA").texto();
+            if (cuenta == QLatin1String("ARTICULOS")) {
+                fila.abono = Dinero::deValor(rs.Fields("CARGO").Value()).formato();
+            } else if (cuenta == QLatin1String("EFECTIVO") || cuenta == QLatin1String("TARJETA")) {
+                const Dinero abono = Dinero::inicial(rs.Fields("ABONO").texto());
+                fila.abono = abono.formato();
+                fila.concepto = rs.Fields("CONCEPTO").texto();
+                if (cuenta == QLatin1String("EFECTIVO")) {
+                    corte.efectivo += abono;
+                    ++corte.pagosEfectivo;
+                } else {
+                    corte.tarjeta += abono;
+                    ++corte.pagosTarjeta;
+                }
+            }
+        }
+    }
+    rs.CloseRecordset();
+    return corte;
+}
+
+FechasTurno Turno::ChecaCierreFinTurno(long long turno) const
+{
+    FechasTurno f;
+    Recordset rs = m_sesion.conexion().Execute(QStringLiteral("select * from turnos") + QStringLiteral(" where id_turno = ")
+                                               + QString::number(turno));
+    if (rs.RecordCount() > 0) {
+        f.FechaInicioTurno = rs.Fields("fechainicio").Value().toDateTime();
+        const Campo cierre = rs.Fields("fechacierre");
+        f.FechaFinTurno = cierre.esNulo() ? QDateTime::currentDateTime() : cierre.Value().toDateTime();
+    }
+    rs.CloseRecordset();
+    return f;
+}
+
+Turno::Cierre Turno::CerrarTurno()
+{
+    Conexion &c = m_sesion.conexion();
+    const QString turno = QString::number(m_sesion.turno());
+    Cierre cierre;
+    Transaccion tx(c);
+    // Sales saving or paying in this shift hold its row; the cut is counted once they are in.
+    Recordset rs = c.Execute(QStringLiteral("SELECT abierto FROM turnos WHERE id_turno = ") + turno
+                             + QStringLiteral(" FOR UPDATE"));
+    const bool abierto = rs.RecordCount() > 0 && rs.Fields(0).Value().toInt() == 1;
+    rs.CloseRecordset();
+    if (!abierto) return cierre;
+    cierre.corte = LosTurnos(m_sesion.turno());
+    const Recordset hecho = c.Execute(
+        QStringLiteral("update turnos") + QStringLiteral(" set ") + QStringLiteral(" fechacierre = '")
+        + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QStringLiteral("', ")
+        + QStringLiteral(" abierto = '0', ") + QStringLiteral(" responsable = '") + Q(m_sesion.usuario()) + u'\''
+        + QStringLiteral(" where id_turno = ") + turno + QStringLiteral(" and abierto = 1"));
+    if (hecho.filasAfectadas() != 1) return cierre;
+    cierre.fechas = ChecaCierreFinTurno(m_sesion.turno());
+    tx.commit();
+    cierre.hecho = true;
+    return cierre;
+}

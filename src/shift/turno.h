@@ -1,0 +1,72 @@
+#pragma once
+// The shift: joined or opened at the login, closed once with its cash cut.
+// Every till works in the one open shift; its statements live here.
+#include "foundation/dinero.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class Sesion;
+
+// The columns of the cut as the front screen's grid heads them.
+inline const QStringList EncabezadosCorte{QStringLiteral("FECHA"), QStringLiteral("TICKET"), QStringLiteral("ABONO"),
+                                          QStringLiteral("CONCEPTO")};
+
+// One ticket of the shift as the cut lists it (the cells of the front screen's grid).
+struct FilaCorte {
+    QString fecha;      // "FECHA": when the ticket was made
+    QString ticket;     // "TICKET"
+    QString abono;      // "ABONO": its last payment, or its charge while unpaid ("#,##0.00")
+    QString concepto;   // "CONCEPTO": that payment's concept
+};
+
+// A shift's cash-cut figures (LosTurnos), as a plain value.
+struct CorteCaja {
+    QList<FilaCorte> tickets;        // in ticket order
+    Dinero efectivo;                 // gCorteEfectivo: the cash payments
+    Dinero tarjeta;                  // gCorteTarjeta: the card payments
+    long long pagosEfectivo = 0;     // how many of each
+    long long pagosTarjeta = 0;
+    long long ticketInicial = 0;     // gTicketInicial: first ticket listed, 0 without tickets
+    long long ticketFinal = 0;       // gTicketFinal: last ticket listed
+
+    // The five summary rows under the tickets, as the grid's four cells each
+    // ("----------", "EFE$", "TAR$", "----------", "TOT$"); none without tickets.
+    QList<QStringList> resumen() const;
+};
+
+// A shift's opening time and its closing time, or now while it is open.
+struct FechasTurno {
+    QDateTime FechaInicioTurno;
+    QDateTime FechaFinTurno;
+};
+
+class Turno {
+public:
+    explicit Turno(Sesion &sesion);
+
+    // The open shift (the first one the server lists), 0 when none is open.
+    long long AccesoAlTurno() const;
+    // Opens a shift, unless another till opened one since this till looked:
+    // two tills opening at once make one shift. Returns the open shift.
+    long long CrearTurno();
+
+    // The cut's figures of a shift from its tickets.
+    CorteCaja LosTurnos(long long turno) const;
+    FechasTurno ChecaCierreFinTurno(long long turno) const;
+
+    struct Cierre {
+        bool hecho = false;       // false: another till had closed it; nothing changed
+        CorteCaja corte;          // counted inside the closing
+        FechasTurno fechas;
+    };
+    // Closes the session's shift in the session user's name, once: the shift is
+    // locked, so a sale being saved in it either lands before the cut is counted
+    // or waits and goes to the next shift.
+    Cierre CerrarTurno();
+
+private:
+    Sesion &m_sesion;
+};
