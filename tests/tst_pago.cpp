@@ -15,6 +15,8 @@
 
 #include <QDir>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -189,6 +191,9 @@ void TstPago::ventaEnEfectivo()
     QVERIFY(nueva->isEnabled());
     QCOMPARE(nueva->lsGridDetalle()->filas(), 0);
     QCOMPARE(nueva->venta().numero(), ticket.toLongLong() + 1);
+    // Ready for the next scan: the new screen is the active one, its code box has the keyboard.
+    QCOMPARE(m_w->area()->activeSubWindow()->widget(), nueva);
+    QVERIFY(nueva->findChild<QLineEdit *>("txtCodigo")->hasFocus());
 }
 
 void TstPago::cambio_data()

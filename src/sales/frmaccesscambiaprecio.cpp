@@ -83,8 +83,9 @@ void frmAccessCambiaPrecio::Validar()
         m_sesion.GuardaBitacora(QStringLiteral("El usuario intento Modificar Precio del Articulo"));
         return;
     }
-    emit autorizado();
+    // Closed first: the price keypad that follows is the window left active.
     Controles::cierraVentana(this);
+    emit autorizado();
 }
 
 void frmAccessCambiaPrecio::closeEvent(QCloseEvent *e)

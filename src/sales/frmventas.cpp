@@ -527,9 +527,7 @@ void frmVentas::pagoRegistrado()
         });
     });
     // Closed before the tenth character: the receipt prints once, without the phone line.
-    connect(telefono, &FormaAyudante::cerrada, this, [this] {
-        if (m_venta->estado() == Venta::Estado::Pagada) protegido([this] { TerminaVenta(1); });
-    });
+    connect(telefono, &frmNumeroRecarga::cerradaSinTelefono, this, [this] { protegido([this] { TerminaVenta(1); }); });
 }
 
 void frmVentas::TerminaVenta(int copias)

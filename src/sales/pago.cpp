@@ -7,6 +7,7 @@
 #include "sales/iconosventa.h"
 #include "sales/venta.h"
 
+#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -140,16 +141,18 @@ frmFormaDePago::frmFormaDePago(QWidget *parent) : FormaAyudante(parent)
     setFocus();
 }
 
+// Each form closes before it hands the next step back, so the window that
+// step opens is the one left active.
 void frmFormaDePago::Efectivo()
 {
-    emit efectivoElegido();
     cierraVentana(this);
+    emit efectivoElegido();
 }
 
 void frmFormaDePago::Tarjeta()
 {
-    emit tarjetaElegida();
     cierraVentana(this);
+    emit tarjetaElegida();
 }
 
 void frmFormaDePago::Regresar() { cierraVentana(this); }
@@ -227,8 +230,9 @@ bool frmPagoEfectivo::RegistraPagoEfectivo()
 void frmPagoEfectivo::Confirmar()
 {
     if (!m_venta) return;
-    if (RegistraPagoEfectivo()) emit pagado();
+    const bool pagada = RegistraPagoEfectivo();
     cierraVentana(this);
+    if (pagada) emit pagado();
 }
 
 // ---- Card
@@ -287,8 +291,9 @@ bool frmPagoTarjetas::RegistraPagoTarjeta(const QString &CuentaPago)
 void frmPagoTarjetas::Confirmar()
 {
     if (!m_venta) return;
-    if (RegistraPagoTarjeta(QStringLiteral("TARJETA"))) emit pagado();
+    const bool pagada = RegistraPagoTarjeta(QStringLiteral("TARJETA"));
     cierraVentana(this);
+    if (pagada) emit pagado();
 }
 
 // ---- Phone number of a top-up
@@ -323,6 +328,15 @@ void frmNumeroRecarga::cambioTelefono()
     if (txtTelefono->text().size() != 10 || m_tomado) return;
     m_tomado = true;
     Frame2->hide();
-    emit telefonoTomado(txtTelefono->text());
     cierraVentana(this);
+    emit telefonoTomado(txtTelefono->text());
+}
+
+void frmNumeroRecarga::closeEvent(QCloseEvent *e)
+{
+    FormaAyudante::closeEvent(e);
+    if (e->isAccepted() && !m_tomado) {
+        m_tomado = true;
+        emit cerradaSinTelefono();
+    }
 }

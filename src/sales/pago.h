@@ -70,6 +70,10 @@ public:
     explicit frmNumeroRecarga(const QString &nombre, QWidget *parent = nullptr);
 signals:
     void telefonoTomado(const QString &telefono);
+    // Closed before the tenth character.
+    void cerradaSinTelefono();
+protected:
+    void closeEvent(QCloseEvent *e) override;
 private:
     void cambioTelefono();
     QWidget *Frame2;
