@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <atomic>
 #include <barrier>
@@ -32,6 +33,7 @@ private slots:
     void ventaTrasCierreDeOtraCaja_data();
     void ventaTrasCierreDeOtraCaja();
     void dosCierresUnCorte();
+    void cierreQueEsperaDemasiado();
     void cierreCuentaLasVentasQueSeGuardan();
     void turnoAbiertoMientrasSeAvisa();
     void dosCajasAbrenTurnoALaVez();
@@ -167,6 +169,34 @@ void TstCajas::dosCierresUnCorte()
     QCOMPARE(Prueba::filas("select abierto, responsable, fechacierre from turnos"), cerrado);
     QVERIFY(vivo);
     QVERIFY(!m_w->findChild<frmSalir *>());
+}
+
+void TstCajas::cierreQueEsperaDemasiado()
+{
+    Prueba::Mensajero msj;
+    frmFrontVenta *frente = m_p->abreFrente();
+    QPointer<frmFrontVenta> vivo(frente);
+    Prueba::bd().Execute("SET SESSION innodb_lock_wait_timeout = 1");
+    auto espera = qScopeGuard([] { Prueba::bd().Execute("SET SESSION innodb_lock_wait_timeout = DEFAULT"); });
+    {
+        // Till B is in the middle of saving a sale in shift 7 and does not let go.
+        Transaccion venta(*m_otra);
+        m_otra->Execute("SELECT abierto FROM turnos WHERE id_turno = 7 LOCK IN SHARE MODE");
+        frente->findChild<QPushButton *>("Command4")->click();
+    }
+    QCOMPARE(msj.vistos.size(), 1);
+    QCOMPARE(msj.vistos[0].titulo, QStringLiteral("Turno no cerrado"));
+    QVERIFY(msj.vistos[0].texto.contains("1205"));
+    QCOMPARE(Prueba::filas("select abierto, responsable from turnos"), QStringList{"1|"});
+    QVERIFY(cortes().isEmpty());
+    QVERIFY(vivo);
+    QCOMPARE(m_p->sesion().turno(), 7LL);
+    // Once the sale is in, closing works.
+    msj.vistos.clear();
+    frente->findChild<QPushButton *>("Command4")->click();
+    QVERIFY(msj.vistos.isEmpty());
+    QCOMPARE(cortes().size(), 1);
+    QCOMPARE(Prueba::filas("select abierto, responsable from turnos"), QStringList{"0|ana"});
 }
 
 void TstCajas::cierreCuentaLasVentasQueSeGuardan()

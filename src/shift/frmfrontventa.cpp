@@ -204,7 +204,19 @@ void frmFrontVenta::BotonCerrarTurno()
         LosTurnos(m_sesion.turno());
         return;
     }
-    const Turno::Cierre cierre = Turno(m_sesion).CerrarTurno();
+    Turno::Cierre cierre;
+    try {
+        cierre = Turno(m_sesion).CerrarTurno();
+    } catch (const ErrorBD &e) {
+        if (!servidorRespondio(e)) throw;
+        // A sale of another till held the shift too long: nothing changed, the user tries again.
+        Mensajes::critico(QStringLiteral("No se pudo cerrar el turno: la base de datos está ocupada y no se cerró ni se imprimió nada.\n"
+                                         "Intente de nuevo.\n\n(Error %1: %2)")
+                              .arg(e.numero)
+                              .arg(e.descripcion),
+                          QStringLiteral("Turno no cerrado"));
+        return;
+    }
     if (!cierre.hecho) {
         Mensajes::critico(QStringLiteral("El turno %1 ya lo cerró otra caja, que imprimió su corte; aquí no se cierra ni se imprime otra vez.\n"
                                          "Las ventas siguientes de esta caja quedan en el turno abierto.")
