@@ -1,6 +1,7 @@
 #include "foundation/dinero.h"
 
 #include <QTest>
+#include <limits>
 
 class TstDinero : public QObject {
     Q_OBJECT
@@ -12,6 +13,8 @@ private slots:
     void formatos();
     void producto_data();
     void producto();
+    void desborde_data();
+    void desborde();
 };
 
 static Dinero d(const char *t) { return *Dinero::estricto(QString::fromLatin1(t)); }
@@ -46,6 +49,8 @@ void TstDinero::lectura_data()
     QTest::newRow("quinto decimal par") << "0.00005" << "0" << "0";
     QTest::newRow("quinto decimal impar") << "0.00015" << "0.0002" << "0.0002";
     QTest::newRow("desborde") << "99999999999999999999" << "x" << "0";
+    QTest::newRow("sesenta digitos") << QString(60, '9') << "x" << "0";
+    QTest::newRow("sesenta digitos con decimales") << QString(60, '1') + "." + QString(60, '7') << "x" << "0";
 }
 
 void TstDinero::lectura()
@@ -105,6 +110,31 @@ void TstDinero::producto()
     Dinero p = *Dinero::estricto(a) * *Dinero::estricto(b);
     QCOMPARE(p.plano(), producto);
     QCOMPARE(p.techo().plano(), techo);
+}
+
+void TstDinero::desborde_data()
+{
+    QTest::addColumn<QString>("a");
+    QTest::addColumn<QString>("operacion");
+    QTest::addColumn<QString>("b");
+    // 14 digits by a price: the true product needs more than 64 bits of ten-thousandths.
+    QTest::newRow("cantidad de 14 digitos por 18.50") << "99999999999999" << "*" << "18.5";
+    QTest::newRow("suma") << "900000000000000" << "+" << "900000000000000";
+    QTest::newRow("resta") << "-900000000000000" << "-" << "900000000000000";
+}
+
+void TstDinero::desborde()
+{
+    QFETCH(QString, a);
+    QFETCH(QString, operacion);
+    QFETCH(QString, b);
+    const Dinero x = *Dinero::estricto(a), y = *Dinero::estricto(b);
+    if (operacion == "*") QVERIFY_THROWS_EXCEPTION(ErrorDesborde, x * y);
+    else if (operacion == "+") QVERIFY_THROWS_EXCEPTION(ErrorDesborde, x + y);
+    else QVERIFY_THROWS_EXCEPTION(ErrorDesborde, x - y);
+    // What fits is still exact.
+    QCOMPARE((d("9999") * d("999999.99")).plano(), QStringLiteral("9998999900.01"));
+    QVERIFY_THROWS_EXCEPTION(ErrorDesborde, Dinero::deEntero(std::numeric_limits<int64_t>::max() / 1000));
 }
 
 QTEST_GUILESS_MAIN(TstDinero)

@@ -29,6 +29,7 @@ private slots:
     void precio_data();
     void precio();
     void sinLineaNoAbre();
+    void totalMaximo();
     void quienAutoriza_data();
     void quienAutoriza();
     void autorizacion_data();
@@ -91,20 +92,28 @@ void TstTeclados::teclea(QWidget *f, const char *nombre, const QString &texto)
 void TstTeclados::cantidad_data()
 {
     QTest::addColumn<QString>("tecleado");
-    QTest::addColumn<QString>("cantidad");   // "" = refused
+    QTest::addColumn<QString>("cantidad");   // "" = refused with `mensaje`
     QTest::addColumn<QString>("importe");
     QTest::addColumn<QString>("total");
-    QTest::newRow("3") << "3" << "3" << "45" << "$ 60.00";
-    QTest::newRow("2.5") << "2.5" << "2.5" << "37.5" << "$ 52.50";
-    QTest::newRow("1") << "1" << "1" << "15" << "$ 30.00";
-    QTest::newRow("con blancos") << " 4 " << "4" << "60" << "$ 75.00";
-    QTest::newRow("0.5") << "0.5" << "" << "" << "";
-    QTest::newRow("0") << "0" << "" << "" << "";
-    QTest::newRow("vacio") << "" << "" << "" << "";
-    QTest::newRow("letras") << "abc" << "" << "" << "";
-    QTest::newRow("numero y letras") << "2x" << "" << "" << "";
-    QTest::newRow("dos puntos") << "1..5" << "" << "" << "";
-    QTest::newRow("negativo") << "-3" << "" << "" << "";
+    QTest::addColumn<QString>("mensaje");
+    const QString cero = "Verifique, debe ser mayor a 0 la cantidad";
+    const QString tope = "Verifique, la cantidad no puede ser mayor a 9,999";
+    QTest::newRow("3") << "3" << "3" << "45" << "$ 60.00" << "";
+    QTest::newRow("2.5") << "2.5" << "2.5" << "37.5" << "$ 52.50" << "";
+    QTest::newRow("1") << "1" << "1" << "15" << "$ 30.00" << "";
+    QTest::newRow("con blancos") << " 4 " << "4" << "60" << "$ 75.00" << "";
+    QTest::newRow("9999") << "9999" << "9999" << "149985" << "$ 150,000.00" << "";
+    QTest::newRow("0.5") << "0.5" << "" << "" << "" << cero;
+    QTest::newRow("0") << "0" << "" << "" << "" << cero;
+    QTest::newRow("vacio") << "" << "" << "" << "" << cero;
+    QTest::newRow("letras") << "abc" << "" << "" << "" << cero;
+    QTest::newRow("numero y letras") << "2x" << "" << "" << "" << cero;
+    QTest::newRow("dos puntos") << "1..5" << "" << "" << "" << cero;
+    QTest::newRow("negativo") << "-3" << "" << "" << "" << cero;
+    QTest::newRow("sesenta digitos") << QString(60, '9') << "" << "" << "" << cero;
+    QTest::newRow("10000") << "10000" << "" << "" << "" << tope;
+    QTest::newRow("catorce digitos") << "99999999999999" << "" << "" << "" << tope;
+    QTest::newRow("codigo escaneado") << "7501055300075" << "" << "" << "" << tope;
 }
 
 void TstTeclados::cantidad()
@@ -113,6 +122,7 @@ void TstTeclados::cantidad()
     QFETCH(QString, cantidad);
     QFETCH(QString, importe);
     QFETCH(QString, total);
+    QFETCH(QString, mensaje);
     Prueba::Mensajero msj;
     frmVentas *v = ventaCon(2, 1);
     QCOMPARE(etiqueta(v, "lblTotal")->text(), QStringLiteral("$ 30.00"));
@@ -136,7 +146,7 @@ void TstTeclados::cantidad()
         QCOMPARE(filas(v->lsGridDetalle()), otra + QStringList{"COCA 600|1|15|" + cantidad + "|" + importe + "|0|10"});
         QCOMPARE(etiqueta(v, "lblTotal")->text(), total);
     } else {
-        QCOMPARE(msj.textos(), QStringList{"Verifique, debe ser mayor a 0 la cantidad"});
+        QCOMPARE(msj.textos(), QStringList{mensaje});
         QCOMPARE(msj.vistos[0].titulo, QStringLiteral("Verificar"));
         QCOMPARE(msj.vistos[0].icono, QMessageBox::Warning);
         QVERIFY(vivo);
@@ -183,12 +193,16 @@ void TstTeclados::teclas()
 void TstTeclados::precio_data()
 {
     QTest::addColumn<QString>("tecleado");
-    QTest::addColumn<QString>("precio");   // "" = refused
+    QTest::addColumn<QString>("precio");   // "" = refused with `mensaje`
     QTest::addColumn<QString>("importe");
     QTest::addColumn<QString>("total");
-    QTest::newRow("12.5 por 2") << "12.5" << "12.5" << "25" << "$ 40.00";
-    QTest::newRow("0.5") << "0.5" << "" << "" << "$ 45.00";
-    QTest::newRow("letras") << "doce" << "" << "" << "$ 45.00";
+    QTest::addColumn<QString>("mensaje");
+    const QString cero = "Verifique, debe ser mayor a 0 el precio";
+    QTest::newRow("12.5 por 2") << "12.5" << "12.5" << "25" << "$ 40.00" << "";
+    QTest::newRow("999,999.99 por 2") << "999999.99" << "999999.99" << "1999999.98" << "$ 2,000,014.98" << "";
+    QTest::newRow("0.5") << "0.5" << "" << "" << "$ 45.00" << cero;
+    QTest::newRow("letras") << "doce" << "" << "" << "$ 45.00" << cero;
+    QTest::newRow("un millon") << "1000000" << "" << "" << "$ 45.00" << "Verifique, el precio no puede ser mayor a 999,999.99";
 }
 
 void TstTeclados::precio()
@@ -197,6 +211,7 @@ void TstTeclados::precio()
     QFETCH(QString, precio);
     QFETCH(QString, importe);
     QFETCH(QString, total);
+    QFETCH(QString, mensaje);
     m_p->sesion().ponUsuario("ana", "ADMIN");
     Prueba::Mensajero msj;
     frmVentas *v = ventaCon(2, 0);
@@ -220,8 +235,9 @@ void TstTeclados::precio()
     teclea(t, "txtPrecio", tecleado);
     boton(t, "Image2")->click();
     if (precio.isEmpty()) {
-        QCOMPARE(msj.textos(), QStringList{"Verifique, debe ser mayor a 0 el precio"});
+        QCOMPARE(msj.textos(), QStringList{mensaje});
         QCOMPARE(msj.vistos[0].titulo, QStringLiteral("Verificar"));
+        QCOMPARE(msj.vistos[0].icono, QMessageBox::Warning);
         QVERIFY(vivo);
         cierra(t);
         QTRY_VERIFY(!vivo);
@@ -234,6 +250,40 @@ void TstTeclados::precio()
     }
     QCOMPARE(etiqueta(v, "lblTotal")->text(), total);
     QVERIFY(v->isEnabled());
+}
+
+void TstTeclados::totalMaximo()
+{
+    m_p->sesion().ponUsuario("ana", "ADMIN");
+    articulo(2, "750200", "PANTALLA", "9999999.99", "5");
+    Prueba::Mensajero msj;
+    frmVentas *v = ventaCon(1);
+    // 9,999 units at 999,999.99 each: both values are taken, the total they make is not.
+    boton(v, "cmdCantidad")->click();
+    teclea(forma<frmDameCantidad>(), "txtCantidad", "9999");
+    boton(forma<frmDameCantidad>(), "Image2")->click();
+    QTRY_VERIFY(!forma<frmDameCantidad>());
+    QCOMPARE(etiqueta(v, "lblTotal")->text(), QStringLiteral("$ 149,985.00"));
+    clicFila(v->lsGridDetalle(), 0);
+    boton(v, "cmdPrecio")->click();
+    teclea(forma<frmDamePrecio>(), "txtPrecio", "999999.99");
+    boton(forma<frmDamePrecio>(), "Image2")->click();
+    const QString tope = "Verifique, el total de la venta no puede ser mayor a 9,999,999.99; la línea no se agregó ni se cambió.";
+    QCOMPARE(msj.textos(), QStringList{tope});
+    QCOMPARE(msj.vistos[0].titulo, QStringLiteral("Verificar"));
+    QCOMPARE(msj.vistos[0].icono, QMessageBox::Warning);
+    QCOMPARE(filas(v->lsGridDetalle()), QStringList{"COCA 600|1|15|9999|149985|0|10"});
+    QCOMPARE(etiqueta(v, "lblTotal")->text(), QStringLiteral("$ 149,985.00"));
+    // A scan that would pass the limit adds nothing either.
+    msj.vistos.clear();
+    escanea(v, "750200");
+    QCOMPARE(msj.textos(), QStringList{tope});
+    QCOMPARE(v->venta().lineas().size(), 1);
+    QCOMPARE(v->venta().total().plano(), QStringLiteral("149985"));
+    // The sale saves what it shows.
+    boton(v, "cmdCobrar")->click();
+    QCOMPARE(Prueba::filas("select cargo from ticket_detalle"), QStringList{"149985"});
+    QCOMPARE(Prueba::filas("select cantidad, precio from venta"), QStringList{"9999|15"});
 }
 
 void TstTeclados::sinLineaNoAbre()

@@ -27,6 +27,7 @@ private slots:
     void montos_data();
     void montos();
     void lineasCambiadas();
+    void limiteDelTotal();
     void numeroPredicho_data();
     void numeroPredicho();
     void guardaTicketCompleto();
@@ -127,6 +128,25 @@ void TstTicket::lineasCambiadas()
     QVERIFY(!v.QuitaLinea(0));
     QCOMPARE(v.lineas().size(), 2);
     QCOMPARE(v.total().plano(), QStringLiteral("16"));
+}
+
+void TstTicket::limiteDelTotal()
+{
+    Venta v(*m_sesion);
+    v.AbreTicket();
+    QVERIFY(v.AgregaArticuloTicket("A", 1, d("9999999"), d("1")));
+    QVERIFY(v.AgregaArticuloTicket("B", 2, d("0.99"), d("1")));
+    QCOMPARE(v.total().formatoPesos(), QStringLiteral("$ 9,999,999.99"));
+    // One cent more is refused, and the sale stays as it was.
+    QVERIFY(!v.AgregaArticuloTicket("C", 3, d("0.01"), d("1")));
+    QVERIFY(!v.CambiaPrecio(1, d("1")));
+    // A quantity whose amount no figure holds is refused the same way, never wrapped.
+    QVERIFY(!v.CambiaCantidad(0, d("99999999999999")));
+    QCOMPARE(v.lineas().size(), 2);
+    QCOMPARE(v.lineas()[0].celdas(), QStringList({"A", "1", "9999999", "1", "9999999", "0", "1"}));
+    QCOMPARE(v.total().plano(), QStringLiteral("9999999.99"));
+    QVERIFY(v.CambiaPrecio(1, d("0.5")));
+    QCOMPARE(v.total().plano(), QStringLiteral("9999999.5"));
 }
 
 void TstTicket::numeroPredicho_data()

@@ -49,6 +49,7 @@ private slots:
     void salir();
     void cancelarSinPreguntar();
     void guardadoFallidoSigueEnPantalla();
+    void valorRechazadoSigueEnPantalla();
     void cerrarHabilitaElFrente();
 
 protected:
@@ -551,6 +552,26 @@ void TstVentas::guardadoFallidoSigueEnPantalla()
     QCOMPARE(m_pagos, 1);
     QCOMPARE(Prueba::valor("select count(*) from ticket"), QStringLiteral("1"));
     QCOMPARE(Prueba::valor("select existencia from articulos"), QStringLiteral("9"));
+}
+
+void TstVentas::valorRechazadoSigueEnPantalla()
+{
+    // The stock cannot go lower than its column allows: the server refuses the value itself.
+    articulo(1, "750100", "ARTICULO", "25", "-99999999999999.9999");
+    Prueba::Mensajero msj;
+    frmVentas *v = abre();
+    escanea(v, "750100");
+    boton(v, "cmdCobrar")->click();
+    QCOMPARE(msj.vistos.size(), 1);
+    QCOMPARE(msj.vistos[0].titulo, QStringLiteral("Venta no guardada"));
+    QCOMPARE(msj.vistos[0].icono, QMessageBox::Critical);
+    QVERIFY2(msj.vistos[0].texto.startsWith("La base de datos rechazó la venta y no se guardó nada."), qPrintable(msj.vistos[0].texto));
+    QVERIFY2(msj.vistos[0].texto.contains("(Error 1264: "), qPrintable(msj.vistos[0].texto));
+    QVERIFY(!msj.vistos[0].texto.contains("ocupada"));
+    QCOMPARE(m_pagos, 0);
+    QVERIFY(!v->TicketGuardado());
+    QCOMPARE(v->lsGridDetalle()->filas(), 1);
+    QCOMPARE(Prueba::valor("select count(*) from ticket"), QStringLiteral("0"));
 }
 
 void TstVentas::cerrarHabilitaElFrente()

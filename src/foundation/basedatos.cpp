@@ -19,6 +19,8 @@ bool servidorRespondio(const ErrorBD &e)
     return e.numero > 0 && e.numero < 2000 && e.numero != 1927 && e.numero != 1053;
 }
 
+bool servidorOcupado(const ErrorBD &e) { return e.numero == 1205 || e.numero == 1213; }
+
 QString Q(const QString &texto)
 {
     QString r;

@@ -23,6 +23,9 @@ constexpr int ErrorSinConexion = 40003;
 // a refused value): the connection still works and the work can be retried.
 // False for a lost connection, which takes the unhandled-error path.
 bool servidorRespondio(const ErrorBD &e);
+// Among those, the ones that pass by themselves (a lock wait, a deadlock):
+// trying again can succeed. Any other refusal is about the values sent.
+bool servidorOcupado(const ErrorBD &e);
 
 // Text made safe to stand between single quotes of a statement: a quote or a
 // backslash in it is carried as typed and never changes the statement.

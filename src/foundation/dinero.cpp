@@ -1,18 +1,30 @@
 #include "foundation/dinero.h"
 
+#include <limits>
+
+ErrorDesborde::ErrorDesborde() : std::overflow_error("La cifra es mayor de lo que el sistema puede manejar.") {}
+
+void Dinero::desborde() { throw ErrorDesborde(); }
+
 namespace {
+
+int64_t cabe(__int128 v)
+{
+    if (v > std::numeric_limits<int64_t>::max() || v < std::numeric_limits<int64_t>::min()) throw ErrorDesborde();
+    return int64_t(v);
+}
 
 // Rounds v / divisor to a whole number, halves to even.
 int64_t divideParAlPar(__int128 v, __int128 divisor)
 {
     __int128 q = v / divisor;
     __int128 r = v % divisor;
-    if (r == 0) return int64_t(q);
+    if (r == 0) return cabe(q);
     __int128 dos = (r < 0 ? -r : r) * 2;
     bool neg = (v < 0) != (divisor < 0);
     if (dos > (divisor < 0 ? -divisor : divisor) || (dos == (divisor < 0 ? -divisor : divisor) && (q % 2 != 0)))
         q += neg ? -1 : 1;
-    return int64_t(q);
+    return cabe(q);
 }
 
 // Digits and point after an optional sign; reports how many characters were read.
@@ -44,7 +56,8 @@ Lectura lee(const QString &t, bool saltaBlancos)
             int d = c.unicode() - '0';
             hayDigito = true;
             if (!punto) {
-                entero = entero * 10 + d;
+                // Past the limit the digits are only read, so a text of any length stays defined.
+                if (!r.desborde) entero = entero * 10 + d;
                 if (entero > (__int128)900000000000000LL) r.desborde = true;
             } else if (digFrac < 4) {
                 frac = frac * 10 + d; ++digFrac;
@@ -114,7 +127,7 @@ Dinero Dinero::redondeado(int decimales) const
     int64_t paso = 1;
     for (int i = decimales; i < 4; ++i) paso *= 10;
     if (paso == 1) return *this;
-    return deUnidades(divideParAlPar(m_v, paso) * paso);
+    return deUnidades(cabe(__int128(divideParAlPar(m_v, paso)) * paso));
 }
 
 Dinero Dinero::techo() const

@@ -4,9 +4,16 @@
 // cash confirmation when a customer pays the exact total.
 #include <QString>
 #include <QVariant>
+#include <compare>
 #include <cstdint>
 #include <optional>
-#include <compare>
+#include <stdexcept>
+
+// A figure beyond what the type holds: an error, never a wrong figure.
+class ErrorDesborde : public std::overflow_error {
+public:
+    ErrorDesborde();
+};
 
 class Dinero {
 public:
@@ -14,7 +21,12 @@ public:
 
     constexpr Dinero() = default;
     static constexpr Dinero deUnidades(int64_t diezmilesimas) { Dinero d; d.m_v = diezmilesimas; return d; }
-    static constexpr Dinero deEntero(int64_t n) { return deUnidades(n * Escala); }
+    static constexpr Dinero deEntero(int64_t n)
+    {
+        int64_t v = 0;
+        if (__builtin_mul_overflow(n, Escala, &v)) desborde();
+        return deUnidades(v);
+    }
 
     // Whole text must be a number (blanks around it allowed); nullopt otherwise.
     static std::optional<Dinero> estricto(const QString &texto);
@@ -39,16 +51,28 @@ public:
     // "$ #,##0.00"; a negative value reads "-$ 6.00".
     QString formatoPesos() const;
 
-    Dinero operator-() const { return deUnidades(-m_v); }
-    Dinero operator+(Dinero o) const { return deUnidades(m_v + o.m_v); }
-    Dinero operator-(Dinero o) const { return deUnidades(m_v - o.m_v); }
-    Dinero &operator+=(Dinero o) { m_v += o.m_v; return *this; }
-    Dinero &operator-=(Dinero o) { m_v -= o.m_v; return *this; }
+    // Every operation checks its result: one that does not fit throws ErrorDesborde.
+    Dinero operator-() const { return Dinero() - *this; }
+    Dinero operator+(Dinero o) const
+    {
+        int64_t v = 0;
+        if (__builtin_add_overflow(m_v, o.m_v, &v)) desborde();
+        return deUnidades(v);
+    }
+    Dinero operator-(Dinero o) const
+    {
+        int64_t v = 0;
+        if (__builtin_sub_overflow(m_v, o.m_v, &v)) desborde();
+        return deUnidades(v);
+    }
+    Dinero &operator+=(Dinero o) { return *this = *this + o; }
+    Dinero &operator-=(Dinero o) { return *this = *this - o; }
     // Product kept at four decimals, halves to even.
     Dinero operator*(Dinero o) const;
     auto operator<=>(const Dinero &) const = default;
 
 private:
+    [[noreturn]] static void desborde();
     int64_t m_v = 0;
 };
 

@@ -338,6 +338,14 @@ void frmVentas::tomaAyudante(FormaAyudante *forma)
     });
 }
 
+void frmVentas::totalExcedido()
+{
+    // The line is refused as a whole; the sale stays as it was.
+    Mensajes::muestra(QStringLiteral("Verifique, el total de la venta no puede ser mayor a ")
+                          + Venta::totalMaximo().formato() + QStringLiteral("; la línea no se agregó ni se cambió."),
+                      QMessageBox::Warning, QStringLiteral("Verificar"));
+}
+
 void frmVentas::sinInternet()
 {
     Mensajes::info(QStringLiteral("Espere un momento, no hay conexión de internet"), QStringLiteral("Sin internet"));
@@ -377,7 +385,7 @@ void frmVentas::ChecaCodigoArticulo(const QString &CodeBar)
     }
     if (hay) {
         try {
-            m_venta->AgregaArticuloTicket(articulo, id, precio, existencia);
+            if (!m_venta->AgregaArticuloTicket(articulo, id, precio, existencia)) totalExcedido();
         } catch (const std::exception &) {
             // A line that cannot be added is left as it is, without a message.
         }
@@ -419,9 +427,11 @@ void frmVentas::EligeArticulo()
         ListGrid *a = m_lsGridArticulos;
         const int fila = a->filaSeleccionada();
         const QString nombre = a->texto(fila, 0), seccion = a->texto(fila, 5);
-        m_venta->AgregaArticuloTicket(nombre, Dinero::inicial(a->texto(fila, 2)).unidades() / Dinero::Escala,
-                                      Dinero::inicial(a->texto(fila, 1)), Dinero::inicial(a->texto(fila, 3)));
-        m_venta->ChecaLaSeccion(seccion);
+        if (m_venta->AgregaArticuloTicket(nombre, Dinero::inicial(a->texto(fila, 2)).unidades() / Dinero::Escala,
+                                          Dinero::inicial(a->texto(fila, 1)), Dinero::inicial(a->texto(fila, 3))))
+            m_venta->ChecaLaSeccion(seccion);
+        else
+            totalExcedido();
     } catch (const std::exception &) {
         // Nothing selected, or the section could not be read: the pick ends here.
     }
@@ -468,6 +478,12 @@ bool frmVentas::guarda()
     case Venta::Resultado::Rehusado:
         Mensajes::critico(QStringLiteral("No se pudo guardar la venta: la base de datos está ocupada y no se guardó nada.\n"
                                          "La venta sigue en pantalla; intente cobrar de nuevo.\n\n")
+                              + m_venta->motivo(),
+                          QStringLiteral("Venta no guardada"));
+        return false;
+    case Venta::Resultado::Rechazado:
+        Mensajes::critico(QStringLiteral("La base de datos rechazó la venta y no se guardó nada.\n"
+                                         "La venta sigue en pantalla; revise sus líneas.\n\n")
                               + m_venta->motivo(),
                           QStringLiteral("Venta no guardada"));
         return false;
@@ -615,7 +631,9 @@ void frmVentas::Cantidad()
     if (fila < 0) return;
     auto *t = new frmDameCantidad(fila);
     tomaAyudante(t);
-    connect(t, &frmTeclado::valorTomado, this, [this, fila](Dinero v) { m_venta->CambiaCantidad(fila, v); });
+    connect(t, &frmTeclado::valorTomado, this, [this, fila](Dinero v) {
+        if (!m_venta->CambiaCantidad(fila, v)) totalExcedido();
+    });
     Controles::abreAyudante(this, t);
 }
 
@@ -627,7 +645,9 @@ void frmVentas::Precio()
     auto tecladoPrecio = [this, fila] {
         auto *t = new frmDamePrecio(fila);
         tomaAyudante(t);
-        connect(t, &frmTeclado::valorTomado, this, [this, fila](Dinero v) { m_venta->CambiaPrecio(fila, v); });
+        connect(t, &frmTeclado::valorTomado, this, [this, fila](Dinero v) {
+            if (!m_venta->CambiaPrecio(fila, v)) totalExcedido();
+        });
         Controles::abreAyudante(this, t);
     };
     // Five letters: the administrators' "ADMI" level also asks a supervisor.

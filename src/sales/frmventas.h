@@ -86,6 +86,7 @@ private:
     void bloqueaLineas();
     bool preguntaAlCerrar();
     void sinInternet();
+    void totalExcedido();
 
     Sesion &m_sesion;
     Venta *m_venta;

@@ -87,6 +87,12 @@ bool avisaPago(Venta::Resultado r, const Venta &venta, const QString &aviso)
                               + venta.motivo(),
                           QStringLiteral("Pago no registrado"));
         return false;
+    case Venta::Resultado::Rechazado:
+        Mensajes::critico(QStringLiteral("La base de datos rechazó el pago y no se guardó nada.\n"
+                                         "El ticket sigue en pantalla.\n\n")
+                              + venta.motivo(),
+                          QStringLiteral("Pago no registrado"));
+        return false;
     case Venta::Resultado::SinTurno:
         Mensajes::critico(QStringLiteral("No se registró el pago: no hay turno abierto.\n"
                                          "El ticket sigue en pantalla; abra un turno e intente cobrar de nuevo."),

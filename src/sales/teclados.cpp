@@ -99,6 +99,11 @@ void frmTeclado::Confirma()
         Mensajes::muestra(m_d.verificar, QMessageBox::Warning, QStringLiteral("Verificar"));
         return;
     }
+    // A scanned bar code landing here is a value like this one.
+    if (*valor > m_d.maximo) {
+        Mensajes::muestra(m_d.excede, QMessageBox::Warning, QStringLiteral("Verificar"));
+        return;
+    }
     emit valorTomado(*valor);
     Controles::cierraVentana(this);
 }
@@ -106,7 +111,8 @@ void frmTeclado::Confirma()
 frmDameCantidad::frmDameCantidad(int fila, QWidget *parent)
     : frmTeclado(fila,
                  {"frmDameCantidad", QStringLiteral("Cantidad"), QStringLiteral("Cantidad de Artículos"),
-                  QStringLiteral("Cantidad"), "txtCantidad", QStringLiteral("Verifique, debe ser mayor a 0 la cantidad")},
+                  QStringLiteral("Cantidad"), "txtCantidad", QStringLiteral("Verifique, debe ser mayor a 0 la cantidad"),
+                  Dinero::deEntero(9999), QStringLiteral("Verifique, la cantidad no puede ser mayor a 9,999")},
                  parent)
 {
 }
@@ -114,7 +120,8 @@ frmDameCantidad::frmDameCantidad(int fila, QWidget *parent)
 frmDamePrecio::frmDamePrecio(int fila, QWidget *parent)
     : frmTeclado(fila,
                  {"frmDamePrecio", QStringLiteral("Precio"), QStringLiteral("Precio para articulo"),
-                  QStringLiteral("Precio"), "txtPrecio", QStringLiteral("Verifique, debe ser mayor a 0 el precio")},
+                  QStringLiteral("Precio"), "txtPrecio", QStringLiteral("Verifique, debe ser mayor a 0 el precio"),
+                  *Dinero::estricto(QStringLiteral("999999.99")), QStringLiteral("Verifique, el precio no puede ser mayor a 999,999.99")},
                  parent)
 {
 }

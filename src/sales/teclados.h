@@ -29,6 +29,8 @@ protected:
         QString marco;            // FrameCheque
         const char *caja;         // txtCantidad / txtPrecio
         QString verificar;        // refusal of a value below 1
+        Dinero maximo;            // the highest value taken
+        QString excede;           // refusal of a value above it
     };
     frmTeclado(int fila, const Diseno &d, QWidget *parent);
 

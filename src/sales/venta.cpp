@@ -64,10 +64,22 @@ void Venta::ponEstado(Estado e)
     emit estadoCambiado(e);
 }
 
-void Venta::AgregaArticuloTicket(const QString &UnArticulo, long long IdUnArticulo, Dinero PrecioUnArticulo,
+Dinero Venta::totalMaximo() { return *Dinero::estricto(QStringLiteral("9999999.99")); }
+
+bool Venta::cabeEnElTotal(Dinero quita, Dinero pon) const
+{
+    try {
+        return m_total - quita + pon <= totalMaximo();
+    } catch (const ErrorDesborde &) {
+        return false;
+    }
+}
+
+bool Venta::AgregaArticuloTicket(const QString &UnArticulo, long long IdUnArticulo, Dinero PrecioUnArticulo,
                                  Dinero ExistenciaUnArticulo)
 {
-    if (TicketGuardado()) return;
+    if (TicketGuardado()) return false;
+    if (!cabeEnElTotal(Dinero(), PrecioUnArticulo)) return false;
     LineaVenta l;
     l.articulo = UnArticulo;
     l.idArticulo = IdUnArticulo;
@@ -76,26 +88,39 @@ void Venta::AgregaArticuloTicket(const QString &UnArticulo, long long IdUnArticu
     m_lineas.append(l);
     emit lineaAgregada(int(m_lineas.size()) - 1);
     CargoArticuloACuenta(l.precio, l.cantidad);
+    return true;
 }
 
-void Venta::CambiaCantidad(int fila, Dinero cantidad)
+bool Venta::CambiaCantidad(int fila, Dinero cantidad)
 {
-    if (TicketGuardado() || fila < 0 || fila >= m_lineas.size()) return;
-    LineaVenta &l = m_lineas[fila];
-    AbonoArticuloACuenta(l.precio, l.cantidad);
-    l.cantidad = cantidad;
-    emit lineaCambiada(fila);
-    CargoArticuloACuenta(l.precio, l.cantidad);
+    if (fila < 0 || fila >= m_lineas.size()) return false;
+    LineaVenta nueva = m_lineas[fila];
+    nueva.cantidad = cantidad;
+    return cambiaLinea(fila, nueva);
 }
 
-void Venta::CambiaPrecio(int fila, Dinero precio)
+bool Venta::CambiaPrecio(int fila, Dinero precio)
 {
-    if (TicketGuardado() || fila < 0 || fila >= m_lineas.size()) return;
+    if (fila < 0 || fila >= m_lineas.size()) return false;
+    LineaVenta nueva = m_lineas[fila];
+    nueva.precio = precio;
+    return cambiaLinea(fila, nueva);
+}
+
+bool Venta::cambiaLinea(int fila, const LineaVenta &nueva)
+{
+    if (TicketGuardado()) return false;
     LineaVenta &l = m_lineas[fila];
+    try {
+        if (!cabeEnElTotal(l.importe(), nueva.importe())) return false;
+    } catch (const ErrorDesborde &) {
+        return false; // a line amount beyond any figure
+    }
     AbonoArticuloACuenta(l.precio, l.cantidad);
-    l.precio = precio;
+    l = nueva;
     emit lineaCambiada(fila);
     CargoArticuloACuenta(l.precio, l.cantidad);
+    return true;
 }
 
 bool Venta::QuitaLinea(int fila)
@@ -245,7 +270,7 @@ Venta::Resultado Venta::guardaUnaVez()
         // Rolled back by the guard: nothing of this ticket is stored; the number goes back to a prediction.
         m_motivo = motivoDe(e);
         CreaTicket();
-        return Resultado::Rehusado;
+        return servidorOcupado(e) ? Resultado::Rehusado : Resultado::Rechazado;
     }
     sigueAlTurno(turno);
     emit numeroCambiado(m_numero);
@@ -300,7 +325,7 @@ Venta::Resultado Venta::registraUnaVez(const QString &cuenta, const QString &con
     } catch (const ErrorBD &e) {
         if (!servidorRespondio(e)) throw;
         m_motivo = motivoDe(e);
-        return Resultado::Rehusado;
+        return servidorOcupado(e) ? Resultado::Rehusado : Resultado::Rechazado;
     }
     sigueAlTurno(turno);
     m_formaPago = cuenta;

@@ -47,10 +47,12 @@ public:
     // A ticket is numbered (open), then stored, paid, and its receipt printed.
     enum class Estado { Abierta, Guardada, Pagada, Impresa };
     Q_ENUM(Estado)
-    // What a save or a payment came to. Rehusado: the server refused it
-    // (a lock wait, a deadlock), nothing was stored; see motivo(). SinTurno: no
-    // shift is open to take the sale; nothing was stored.
-    enum class Resultado { Hecho, SinPago, Rehusado, SinTurno };
+    // What a save or a payment came to. Rehusado: the server was busy (a lock
+    // wait, a deadlock) and nothing was stored; trying again can succeed.
+    // Rechazado: the server refused the values themselves; nothing was stored.
+    // SinTurno: no shift is open to take the sale; nothing was stored.
+    // motivo() holds the server's number and text.
+    enum class Resultado { Hecho, SinPago, Rehusado, Rechazado, SinTurno };
 
     explicit Venta(Sesion &sesion, QObject *parent = nullptr);
     const Sesion &sesion() const { return m_sesion; }
@@ -78,12 +80,16 @@ public:
     const QString &usuario() const { return m_usuario; }
 
     const QList<LineaVenta> &lineas() const { return m_lineas; }
-    // Appends one line (quantity 1) and charges it.
-    void AgregaArticuloTicket(const QString &UnArticulo, long long IdUnArticulo, Dinero PrecioUnArticulo,
+    // The highest total a ticket may reach.
+    static Dinero totalMaximo();
+    // Appends one line (quantity 1) and charges it. False, and nothing changes,
+    // when the total would pass totalMaximo().
+    bool AgregaArticuloTicket(const QString &UnArticulo, long long IdUnArticulo, Dinero PrecioUnArticulo,
                               Dinero ExistenciaUnArticulo);
-    // The line's new quantity or price; its amount and the total follow.
-    void CambiaCantidad(int fila, Dinero cantidad);
-    void CambiaPrecio(int fila, Dinero precio);
+    // The line's new quantity or price; its amount and the total follow. False,
+    // and nothing changes, when the total would pass totalMaximo().
+    bool CambiaCantidad(int fila, Dinero cantidad);
+    bool CambiaPrecio(int fila, Dinero precio);
     // Removes the line and takes its amount off; an order line (id_orden not 0) stays.
     bool QuitaLinea(int fila);
     // Lines change only while the ticket is open; these do nothing afterwards.
@@ -150,6 +156,8 @@ private:
     void ActualizaCuenta();
     void IniciaVariablesCuenta();
     void IniciaVariablesServicios();
+    bool cabeEnElTotal(Dinero quita, Dinero pon) const;
+    bool cambiaLinea(int fila, const LineaVenta &nueva);
     long long turnoVigente();
     Resultado conTurno(const std::function<Resultado()> &paso);
     Resultado guardaUnaVez();
