@@ -56,7 +56,7 @@ static void usuario(const QString &nombre, const QString &guardada, const QStrin
                     const QString &enSistema = "0", const QString &borrado = "0", const QString &accesos = "0")
 {
     Prueba::ejecuta("insert into huser (username, userpassword, nombre, nivel, totalaccesos, enSistema, borrado) values ('"
-                    + Q(nombre) + "', '" + Q(guardada) + "', 'Nombre', '" + Q(nivel) + "', "
+                    + Q(nombre) + "', " + (guardada == "NULL" ? QString("NULL") : "'" + Q(guardada) + "'") + ", 'Nombre', '" + Q(nivel) + "', "
                     + (accesos == "NULL" ? QString("NULL") : "'" + accesos + "'") + ", "
                     + (enSistema == "NULL" ? QString("NULL") : "'" + enSistema + "'") + ", '" + borrado + "')");
 }
@@ -136,12 +136,14 @@ void TstLogin::acceso_data()
     QTest::addColumn<QStringList>("filas");    // user|stored password|level|enSistema|borrado, each
     QTest::addColumn<QString>("nombre");
     QTest::addColumn<QString>("password");
-    QTest::addColumn<QString>("resultado");    // entra | denegado | ensistema
+    QTest::addColumn<QString>("resultado");    // entra | denegado | falta | ensistema
     const QString h = Contrasenas::hash("secreta");
     QTest::newRow("hash correcto") << QStringList{"ana|" + h + "|CAJA|0|0"} << "ana" << "secreta" << "entra";
     QTest::newRow("password incorrecto") << QStringList{"ana|" + h + "|CAJA|0|0"} << "ana" << "Secreta" << "denegado";
     QTest::newRow("usuario inexistente") << QStringList{"ana|" + h + "|CAJA|0|0"} << "beto" << "secreta" << "denegado";
-    QTest::newRow("password vacio") << QStringList{"ana|" + h + "|CAJA|0|0"} << "ana" << "" << "denegado";
+    QTest::newRow("password vacio") << QStringList{"ana|" + h + "|CAJA|0|0"} << "ana" << "" << "falta";
+    QTest::newRow("password vacio contra uno guardado vacio") << QStringList{"ana||CAJA|0|0"} << "ana" << "" << "falta";
+    QTest::newRow("password vacio contra uno guardado nulo") << QStringList{"ana|NULL|CAJA|0|0"} << "ana" << "" << "falta";
     QTest::newRow("usuario borrado") << QStringList{"ana|" + h + "|CAJA|0|1"} << "ana" << "secreta" << "denegado";
     QTest::newRow("ya en sistema") << QStringList{"ana|" + h + "|CAJA|1|0"} << "ana" << "secreta" << "ensistema";
     QTest::newRow("enSistema nulo") << QStringList{"ana|" + h + "|CAJA|NULL|0"} << "ana" << "secreta" << "entra";
@@ -179,6 +181,16 @@ void TstLogin::acceso()
         const QString guardada = Prueba::valor("select userpassword from huser where enSistema = 1 and borrado = 0");
         QVERIFY2(Contrasenas::esHash(guardada), qPrintable(guardada));
         QCOMPARE(Contrasenas::verifica(guardada, password), Contrasenas::Resultado::Coincide);
+    } else if (resultado == "falta") {
+        // Answered before any look-up; nobody is let in, whatever the row stores.
+        QCOMPARE(msj.textos(), QStringList{"Falta Password"});
+        QCOMPARE(msj.vistos[0].icono, QMessageBox::NoIcon);
+        QVERIFY(vivo);
+        QVERIFY(f->findChild<QLineEdit *>("txtPassword")->hasFocus());
+        QVERIFY(fin.codigos.isEmpty());
+        QCOMPARE(Prueba::valor("select count(*) from huser where enSistema = 1"), QStringLiteral("0"));
+        QCOMPARE(Prueba::valor("select count(*) from bitacora"), QStringLiteral("0"));
+        QVERIFY(!Contrasenas::verificaUsuario(Prueba::bd(), nombre, password));
     } else if (resultado == "denegado") {
         QCOMPARE(msj.textos(), QStringList{"Nombre de usuario o contraseña invalidos, intenta otra vez."});
         QCOMPARE(msj.vistos[0].titulo, QStringLiteral("Acceso Denegado"));

@@ -327,7 +327,7 @@ void TstTeclados::autorizacion_data()
 {
     QTest::addColumn<QString>("usuario");
     QTest::addColumn<QString>("password");
-    QTest::addColumn<QString>("resultado");   // autoriza | supervisor | denegado
+    QTest::addColumn<QString>("resultado");   // autoriza | supervisor | denegado | falta
     QTest::newRow("supervisor") << "sup" << "clave'\\" << "autoriza";
     QTest::newRow("supervisor con clave antigua") << "viejo" << "antigua" << "autoriza";
     QTest::newRow("el propio cajero") << "ana" << "cajera" << "supervisor";
@@ -336,6 +336,8 @@ void TstTeclados::autorizacion_data()
     QTest::newRow("usuario inexistente") << "nadie" << "clave'\\" << "denegado";
     QTest::newRow("supervisor borrado") << "baja" << "baja" << "denegado";
     QTest::newRow("inyeccion") << "' OR '1'='1" << "' OR '1'='1" << "denegado";
+    QTest::newRow("vacio contra uno guardado vacio") << "sinclave" << "" << "falta";
+    QTest::newRow("vacio contra uno guardado nulo") << "nula" << "" << "falta";
 }
 
 void TstTeclados::autorizacion()
@@ -344,8 +346,9 @@ void TstTeclados::autorizacion()
     QFETCH(QString, password);
     QFETCH(QString, resultado);
     auto alta = [](const QString &u, const QString &guardada, const QString &nivel, int borrado = 0) {
-        Prueba::ejecuta(QString("insert into huser (username, userpassword, nombre, nivel, borrado) values ('%1', '%2', 'N', '%3', %4)")
-                            .arg(Q(u), Q(guardada), nivel)
+        const QString clave = guardada == "NULL" ? QString("NULL") : "'" + Q(guardada) + "'";
+        Prueba::ejecuta(QString("insert into huser (username, userpassword, nombre, nivel, borrado) values ('%1', %2, 'N', '%3', %4)")
+                            .arg(Q(u), clave, nivel)
                             .arg(borrado));
     };
     alta("sup", Contrasenas::hash("clave'\\"), "ADMI");
@@ -353,6 +356,9 @@ void TstTeclados::autorizacion()
     alta("ana", Contrasenas::hash("cajera"), "CAJA");
     alta("cinco", Contrasenas::hash("cinco"), "ADMIN");
     alta("baja", Contrasenas::hash("baja"), "ADMI", 1);
+    // Supervisors of older rows, without a password.
+    alta("sinclave", "", "ADMI");
+    alta("nula", "NULL", "ADMI");
     Prueba::Mensajero msj;
     frmVentas *v = ventaCon(1);
     boton(v, "cmdPrecio")->click();
@@ -387,6 +393,12 @@ void TstTeclados::autorizacion()
         QVERIFY(vivo);
         QVERIFY(!forma<frmDamePrecio>());
         QVERIFY(!v->isEnabled());
+    } else if (resultado == "falta") {
+        QCOMPARE(msj.textos(), QStringList{"Falta Password"});
+        QVERIFY(vivo);
+        QVERIFY(p->hasFocus());
+        QVERIFY(!forma<frmDamePrecio>());
+        QCOMPARE(Prueba::valor("select count(*) from bitacora"), QStringLiteral("0"));
     } else {
         QCOMPARE(msj.textos(), QStringList{"Nombre de usuario o contraseña invalidos, intenta otra vez."});
         QCOMPARE(msj.vistos[0].titulo, QStringLiteral("Acceso Denegado"));

@@ -55,6 +55,10 @@ void AccesoUsuario::FaltaPassword()
 
 std::optional<UsuarioVerificado> AccesoUsuario::Verifica(Conexion &conexion)
 {
+    if (m_password->text().isEmpty()) {
+        FaltaPassword();
+        return std::nullopt;
+    }
     auto u = Contrasenas::verificaUsuario(conexion, m_usuario->text(), m_password->text());
     if (!u) {
         Mensajes::aviso(QStringLiteral("Nombre de usuario o contraseña invalidos, intenta otra vez."),

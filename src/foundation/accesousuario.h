@@ -20,8 +20,10 @@ public:
     QLineEdit *txtPassword() const { return m_password; }
     QGridLayout *rejilla() const { return m_rejilla; }
 
-    // The user of the typed name whose password verifies. Otherwise the user is
-    // told ("Acceso Denegado"), the password is emptied and the name selected to type again.
+    // The user of the typed name whose password verifies. An empty password is
+    // answered "Falta Password" without a look-up; otherwise, when none verifies,
+    // the user is told ("Acceso Denegado"), the password is emptied and the name
+    // selected to type again.
     std::optional<UsuarioVerificado> Verifica(Conexion &conexion);
     // "Falta Password", and the password box takes the focus again.
     void FaltaPassword();

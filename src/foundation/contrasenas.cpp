@@ -31,6 +31,8 @@ bool esHash(const QString &guardada)
 
 Resultado verifica(const QString &guardada, const QString &tecleada)
 {
+    // An empty password is never a password, whatever an older row stores.
+    if (tecleada.isEmpty()) return Resultado::NoCoincide;
     if (esHash(guardada)) {
         iniciaSodium();
         const QByteArray h = guardada.toLatin1();
@@ -50,6 +52,7 @@ Resultado verifica(const QString &guardada, const QString &tecleada)
 namespace Contrasenas {
 std::optional<UsuarioVerificado> verificaUsuario(Conexion &c, const QString &usuario, const QString &password)
 {
+    if (password.isEmpty()) return std::nullopt;
     Recordset rs = c.Execute(QStringLiteral("SELECT numero, nivel, username, totalaccesos, enSistema, userpassword"
                                             " FROM huser WHERE username = '")
                              + Q(usuario) + QStringLiteral("' AND borrado <> 1 ORDER BY numero"));

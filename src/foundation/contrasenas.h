@@ -10,7 +10,8 @@ bool esHash(const QString &guardada);
 
 enum class Resultado { NoCoincide, Coincide, CoincideTextoClaro };
 // A stored value that is not a hash is an older database's clear text: it
-// matches when equal, and the caller then stores hash() in its place.
+// matches when equal, and the caller then stores hash() in its place. An empty
+// typed password never matches.
 Resultado verifica(const QString &guardada, const QString &tecleada);
 }
 
@@ -28,6 +29,7 @@ struct UsuarioVerificado {
 namespace Contrasenas {
 // Every password check of the program: the rows of that user name by numero,
 // deleted users left out, the first whose password verifies; an older clear-text
-// password that matches is rewritten as a hash. Nothing when none verifies.
+// password that matches is rewritten as a hash. Nothing when none verifies, and
+// nothing, without a look-up, for an empty password.
 std::optional<UsuarioVerificado> verificaUsuario(Conexion &c, const QString &usuario, const QString &password);
 }

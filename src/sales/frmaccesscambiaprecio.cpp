@@ -72,10 +72,6 @@ frmAccessCambiaPrecio::frmAccessCambiaPrecio(Sesion &sesion, QWidget *parent) : 
 
 void frmAccessCambiaPrecio::Validar()
 {
-    if (m_acceso->txtPassword()->text().isEmpty()) {
-        m_acceso->FaltaPassword();
-        return;
-    }
     const auto u = m_acceso->Verifica(m_sesion.conexion());
     if (!u) return;
     if (u->nivel != QLatin1String("ADMI")) {
