@@ -1,5 +1,6 @@
 #include "soporte.h"
 
+#include "app/programa.h"
 #include "foundation/config.h"
 #include "foundation/fin.h"
 #include "foundation/frmsplash.h"
@@ -33,6 +34,8 @@ private slots:
     void errorDesdeUnEvento();
     void sinConexion();
     void datosEnBlancoNoAbren();
+    void consultaDeArranqueFallida_data();
+    void consultaDeArranqueFallida();
 
 private:
     // A splash over the test's session; its end is counted as the login it opens.
@@ -245,6 +248,31 @@ void TstArranque::datosEnBlancoNoAbren()
     QVERIFY(msj.vistos.isEmpty());
     QVERIFY(fin.codigos.isEmpty());
     QVERIFY(!otra.abierta());
+}
+
+void TstArranque::consultaDeArranqueFallida_data()
+{
+    QTest::addColumn<QString>("tabla");
+    QTest::newRow("impresora") << "impresoraticket";
+    QTest::newRow("sucursal") << "sucursales";
+}
+
+void TstArranque::consultaDeArranqueFallida()
+{
+    QFETCH(QString, tabla);
+    Prueba::Mensajero msj;
+    Prueba::FinCapturado fin;
+    Prueba::ejecuta("RENAME TABLE " + tabla + " TO " + tabla + "_fuera");
+    auto regresa = qScopeGuard([tabla] { Prueba::ejecuta("RENAME TABLE " + tabla + "_fuera TO " + tabla); });
+    auto *p = Prueba::abrePrograma(m_w);
+    QVERIFY(!p->inicia());
+    // Said like any other error no screen handles, then the one end.
+    QCOMPARE(msj.vistos.size(), 1);
+    QCOMPARE(msj.vistos[0].icono, QMessageBox::Critical);
+    QVERIFY2(msj.vistos[0].texto.startsWith("Error 1146\n"), qPrintable(msj.vistos[0].texto));
+    QVERIFY2(msj.vistos[0].texto.contains(tabla), qPrintable(msj.vistos[0].texto));
+    QCOMPARE(fin.codigos, QList<int>{1});
+    QVERIFY(!m_w->findChild<frmSplash *>());
 }
 
 int main(int argc, char **argv)

@@ -43,8 +43,14 @@ bool Programa::inicia()
     const Config &c = config();
     if (!ConectaBase(m_conexion, c.host, c.baseDatos, c.usuario, c.password)) return false;
     m_sesion.fechaHoy = QDateTime::currentDateTime();
-    TraeImpresoraTicket(m_sesion);
-    abreSplash();
+    try {
+        TraeImpresoraTicket(m_sesion);
+        abreSplash();
+    } catch (...) {
+        // No event loop runs yet to catch it: the error is said here, then the end.
+        ErrorNoManejado(std::current_exception());
+        return false;
+    }
     return true;
 }
 

@@ -31,6 +31,34 @@ const Clave kTextos[] = {
     {"carpetas/respaldo", &Config::carpetaRespaldo},
     {"carpetas/documentos", &Config::carpetaDocumentos},
 };
+// The value of a key exactly as written in the file (unquoted: trimmed).
+// QSettings turns an unquoted value with commas into a list; a text setting
+// must read back as written, commas included.
+QString valorComoEscrito(const QString &archivo, const QString &clave)
+{
+    const int barra = clave.indexOf(u'/');
+    const QString seccion = clave.left(barra), nombre = clave.mid(barra + 1);
+    QFile f(archivo);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) return {};
+    QString actual;
+    while (!f.atEnd()) {
+        const QString linea = QString::fromUtf8(f.readLine()).trimmed();
+        if (linea.startsWith(u'[') && linea.endsWith(u']')) {
+            actual = linea.mid(1, linea.size() - 2).trimmed();
+            continue;
+        }
+        const int igual = linea.indexOf(u'=');
+        if (igual > 0 && actual == seccion && linea.left(igual).trimmed() == nombre) return linea.mid(igual + 1).trimmed();
+    }
+    return {};
+}
+
+QString leeTexto(QSettings &s, const QString &clave, const QString &inicial)
+{
+    const QVariant v = s.value(clave, inicial);
+    if (v.typeId() == QMetaType::QStringList) return valorComoEscrito(s.fileName(), clave);
+    return v.toString();
+}
 } // namespace
 
 QString Config::rutaArchivo()
@@ -45,7 +73,7 @@ Config Config::carga()
     Config c;
     QSettings s(rutaArchivo(), QSettings::IniFormat);
     for (const Clave &k : kTextos)
-        c.*k.campo = s.value(QLatin1String(k.nombre), c.*k.campo).toString();
+        c.*k.campo = leeTexto(s, QLatin1String(k.nombre), c.*k.campo);
     c.puerto = s.value(QStringLiteral("conexion/puerto"), c.puerto).toInt();
     const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (c.carpetaRespaldo.isEmpty()) c.carpetaRespaldo = docs + QStringLiteral("/Quelvo/Impresiones");
