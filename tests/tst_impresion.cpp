@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QTest>
 
 using Unidad = DocumentoImpresion::Unidad;
@@ -35,6 +36,8 @@ private slots:
     void sinImpresora();
     void impresoraFalla();
     void carpetaInservible();
+    void enlacePlantado();
+    void ultimoRecursoPropio();
     void paginas();
 
 private:
@@ -615,6 +618,73 @@ void TstImpresion::carpetaInservible()
     QCOMPARE(mensajes.vistos.first().icono, QMessageBox::Information);
     QVERIFY(mensajes.vistos.first().texto.contains(QDir::toNativeSeparators(archivos.first())));
     QVERIFY(mensajes.vistos.first().texto.contains(QDir::toNativeSeparators(config().carpetaImpresion)));
+}
+
+void TstImpresion::enlacePlantado()
+{
+    // Links planted at every name the next printouts could take, pointing elsewhere.
+    const QDir carpeta(config().carpetaImpresion);
+    QVERIFY(QDir().mkpath(carpeta.path()));
+    const QString objetivo = m_dir->filePath(QStringLiteral("objetivo"));
+    const QDateTime ahora = QDateTime::currentDateTime();
+    for (int s = 0; s < 3; ++s)
+        for (int n = 1; n <= 300; ++n)
+            for (const char *ext : {".txt", ".pdf"}) {
+                const QString nombre = QStringLiteral("corte-%1-%2%3")
+                                           .arg(ahora.addSecs(s).toString(QStringLiteral("yyyyMMdd-HHmmss")))
+                                           .arg(n, 4, 10, QLatin1Char('0'))
+                                           .arg(QLatin1String(ext));
+                QVERIFY(QFile::link(objetivo + QLatin1String(ext), carpeta.filePath(nombre)));
+            }
+    Prueba::Mensajero mensajes;
+    DocumentoImpresion d(QStringLiteral("corte"));
+    d.imprime(QStringLiteral("no sigue enlaces"));
+    const QStringList archivos = d.fin();
+    QCOMPARE(archivos.size(), 2);
+    for (const QString &a : archivos) {
+        QVERIFY2(!QFileInfo(a).isSymLink(), qPrintable(a));
+        QCOMPARE(QFileInfo(a).absolutePath(), QFileInfo(carpeta.path()).absoluteFilePath());
+    }
+    QCOMPARE(leeTexto(archivos.at(1)), QStringLiteral("no sigue enlaces\n"));
+    // Nothing was written where the links point.
+    QVERIFY(!QFileInfo::exists(objetivo + ".txt"));
+    QVERIFY(!QFileInfo::exists(objetivo + ".pdf"));
+    QVERIFY(mensajes.vistos.isEmpty());
+}
+
+void TstImpresion::ultimoRecursoPropio()
+{
+    // No printer, and neither the backup folder nor the documents folder can be made.
+    const QByteArray home = qgetenv("HOME"), datos = qgetenv("XDG_DATA_HOME");
+    auto regresa = qScopeGuard([&] {
+        qputenv("HOME", home);
+        qputenv("XDG_DATA_HOME", datos);
+    });
+    const QString casa = m_dir->filePath(QStringLiteral("casa"));
+    QVERIFY(QDir().mkpath(casa));
+    for (const QString &estorbo : {casa + QStringLiteral("/Documents"), m_dir->filePath(QStringLiteral("respaldo"))}) {
+        QFile f(estorbo);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    qputenv("HOME", casa.toUtf8());
+    qputenv("XDG_DATA_HOME", m_dir->filePath(QStringLiteral("datos")).toUtf8());
+    config().carpetaImpresion.clear();
+    Impresoras::ponListaPrueba(QStringList{});
+    Prueba::Mensajero mensajes;
+    DocumentoImpresion d(QStringLiteral("ticket"));
+    d.imprime(QStringLiteral("en mi carpeta"));
+    const QStringList archivos = d.fin();
+    QCOMPARE(archivos.size(), 2);
+    const QString propia = m_dir->filePath(QStringLiteral("datos/quelvo/impresiones-respaldo"));
+    QCOMPARE(QFileInfo(archivos.first()).absolutePath(), QFileInfo(propia).absoluteFilePath());
+    const QFile::Permissions permisos = QFile::permissions(propia);
+    QVERIFY(permisos.testFlags(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QFile::Permissions ajenos = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
+                                      | QFile::WriteOther | QFile::ExeOther;
+    QCOMPARE(permisos & ajenos, QFile::Permissions());
+    QCOMPARE(leeTexto(archivos.at(1)), QStringLiteral("en mi carpeta\n"));
+    QCOMPARE(mensajes.vistos.size(), 1);
+    QVERIFY(mensajes.vistos.first().texto.contains(QDir::toNativeSeparators(archivos.first())));
 }
 
 void TstImpresion::paginas()

@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -373,6 +374,17 @@ void DocumentoImpresion::pinta(QPainter &p, double ancho, double alto, const std
     }
 }
 
+QString carpetaUltimoRecurso()
+{
+    const QString datos = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (datos.isEmpty()) return {};
+    const QString carpeta = datos + QStringLiteral("/quelvo/impresiones-respaldo");
+    // The user's own: nobody else may read the printouts or plant files there.
+    if (!QDir().mkpath(carpeta)) return {};
+    QFile::setPermissions(carpeta, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return carpeta;
+}
+
 QStringList DocumentoImpresion::guardaEnCarpeta(const QString &carpeta) const
 {
     if (carpeta.isEmpty() || !QDir().mkpath(carpeta)) return {};
@@ -380,27 +392,38 @@ QStringList DocumentoImpresion::guardaEnCarpeta(const QString &carpeta) const
     const QString momento = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     // Reserving the text file first keeps two printouts of the same second apart,
     // also when another copy of the program writes into the same folder.
-    QFile txt;
-    QString base;
+    // Both files are created new, never opened over something already there:
+    // a name someone else took (a file, or a link planted to redirect the
+    // printout) is passed over for the next one.
+    QFile txt, pdfArchivo;
+    auto creaNuevo = [](QFile &f, const QString &nombre) {
+        f.setFileName(nombre);
+        return f.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+    };
+    auto ocupado = [](const QString &nombre) { return QFileInfo(nombre).exists() || QFileInfo(nombre).isSymLink(); };
     for (int intento = 0; intento < 100000; ++intento) {
         const int n = ++secuencia();
-        base = dir.filePath(QStringLiteral("%1-%2-%3").arg(m_nombre, momento).arg(n, 4, 10, QLatin1Char('0')));
-        if (QFile::exists(base + QStringLiteral(".pdf"))) continue;
-        txt.setFileName(base + QStringLiteral(".txt"));
-        if (txt.open(QIODevice::WriteOnly | QIODevice::NewOnly)) break;
-        if (!QFile::exists(txt.fileName())) return {}; // not writable
+        const QString base = dir.filePath(QStringLiteral("%1-%2-%3").arg(m_nombre, momento).arg(n, 4, 10, QLatin1Char('0')));
+        if (!creaNuevo(txt, base + QStringLiteral(".txt"))) {
+            if (!ocupado(txt.fileName())) return {}; // not writable
+            continue;
+        }
+        if (creaNuevo(pdfArchivo, base + QStringLiteral(".pdf"))) break;
+        txt.close();
+        txt.remove();
+        if (!ocupado(pdfArchivo.fileName())) return {};
     }
-    if (!txt.isOpen()) return {};
+    if (!txt.isOpen() || !pdfArchivo.isOpen()) return {};
     const QByteArray contenido = texto().toUtf8();
     const bool txtBien = txt.write(contenido) == contenido.size();
     txt.close();
-    const QString pdf = base + QStringLiteral(".pdf");
+    const QString pdf = pdfArchivo.fileName();
     bool pdfBien = false;
     if (txtBien) {
         const auto disp = disposicion();
         const Papel papel = midePapel(*this, disp, kAnchoImprimiblePt);
         const int alto = std::max(56, int(std::ceil(papel.alto)) + 2 * kMargenPt + 1);
-        QPdfWriter w(pdf);
+        QPdfWriter w(&pdfArchivo);
         w.setResolution(7200);
         w.setCreator(QStringLiteral("Quelvo"));
         w.setTitle(m_nombre);
@@ -412,7 +435,8 @@ QStringList DocumentoImpresion::guardaEnCarpeta(const QString &carpeta) const
             pdfBien = p.end();
         }
     }
-    if (!txtBien || !pdfBien) {
+    pdfArchivo.close();
+    if (!txtBien || !pdfBien || pdfArchivo.error() != QFile::NoError) {
         QFile::remove(txt.fileName());
         QFile::remove(pdf);
         return {};
@@ -447,7 +471,7 @@ QStringList DocumentoImpresion::fin()
         const QStringList carpetas = {
             config().carpetaRespaldo,
             documentos.isEmpty() ? QString() : documentos + QStringLiteral("/Quelvo/Impresiones"),
-            QDir::tempPath() + QStringLiteral("/quelvo-impresiones"),
+            carpetaUltimoRecurso(),
         };
         for (const QString &c : carpetas) {
             const QStringList archivos = guardaEnCarpeta(c);

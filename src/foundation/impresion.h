@@ -23,6 +23,10 @@ struct FuenteImpresion {
     bool operator==(const FuenteImpresion &) const = default;
 };
 
+// Where a printout lands when neither the printer nor the configured folders
+// take it: a folder of the user's own under the user's data folder (mode 0700).
+QString carpetaUltimoRecurso();
+
 class DocumentoImpresion {
 public:
     // Character cells are 1/12 inch wide and 1/6 inch high; points are 1/72 inch.
