@@ -35,10 +35,13 @@ puerto_libre() { # first free port from $1
   echo "$p"
 }
 
-# inicia_mariadb DATADIR SOCKET PORT: creates the data folder when new, starts the
-# server on loopback and waits until it answers.
+# inicia_mariadb DATADIR SOCKET [PORT]: creates the data folder when new, starts the
+# server and waits until it answers. With a PORT it also listens on loopback TCP;
+# without one it answers on its socket only. Server-side file reads and writes are
+# confined to a folder of its own (DATADIR.archivos).
 inicia_mariadb() {
-  local d=$1 s=$2 port=$3 yo
+  local d=$1 s=$2 port=${3:-} yo red
+  yo=$(id -un)
   yo=$(id -un)
   # --force: a machine whose host name does not resolve still gets its server.
   if [ ! -d "$d/mysql" ]; then
@@ -50,13 +53,20 @@ inicia_mariadb() {
       return 1
     fi
   fi
-  if puerto_ocupado "$port"; then
-    echo "El puerto $port ya está ocupado por otro programa." >&2
-    return 1
+  if [ -n "$port" ]; then
+    if puerto_ocupado "$port"; then
+      echo "El puerto $port ya está ocupado por otro programa." >&2
+      return 1
+    fi
+    red="--port=$port --bind-address=127.0.0.1"
+  else
+    red="--skip-networking"
   fi
-  mkdir -p "$(dirname "$s")"
-  setsid mariadbd --no-defaults --user="$yo" --datadir="$d" --socket="$s" --port="$port" \
-    --bind-address=127.0.0.1 --pid-file="$d/mariadbd.pid" --log-error="$d/mariadbd.err" \
+  mkdir -p "$(dirname "$s")" "$d.archivos"
+  chmod 700 "$d.archivos"
+  # shellcheck disable=SC2086
+  setsid mariadbd --no-defaults --user="$yo" --datadir="$d" --socket="$s" $red \
+    --secure-file-priv="$d.archivos" --pid-file="$d/mariadbd.pid" --log-error="$d/mariadbd.err" \
     --character-set-server=utf8mb4 --collation-server=utf8mb4_unicode_ci \
     --skip-name-resolve </dev/null >/dev/null 2>&1 &
   local i
@@ -85,7 +95,10 @@ mariadb_admin_sql() { # SOCKET SQL
   mariadb --no-defaults --socket="$1" -u"$(id -un)" -e "$2"
 }
 
-# crea_cuenta SOCKET USER PASSWORD GRANT_ON
+# A random password of 24 letters and digits.
+clave_aleatoria() { head -c 48 /dev/urandom | base64 | tr -dc 'A-Za-z0-9' | head -c 24; }
+
+# crea_cuenta SOCKET USER PASSWORD GRANT_ON (database-level grants: never FILE)
 crea_cuenta() {
   local h
   for h in localhost 127.0.0.1; do

@@ -23,6 +23,7 @@ private slots:
     void transaccionRevierte();
     void transaccionConfirma();
     void esquemaUnaVez();
+    void servidorDePruebaCerrado();
 };
 
 void TstBaseDatos::initTestCase()
@@ -207,6 +208,22 @@ void TstBaseDatos::esquemaUnaVez()
     QVERIFY(Instalacion::aplicaEsquema(Prueba::bd()).isEmpty());
     QCOMPARE(Prueba::valor("select count(*) from schema_migraciones"),
              QString::number(Instalacion::archivosEsquema().size()));
+}
+
+void TstBaseDatos::servidorDePruebaCerrado()
+{
+    // The test server answers on its socket only, and its account cannot touch the server's files.
+    QCOMPARE(Prueba::valor("select @@skip_networking"), QStringLiteral("1"));
+    const QString carpeta = Prueba::valor("select @@secure_file_priv");
+    QVERIFY(!carpeta.isEmpty());
+    QVERIFY(!Prueba::filas("show grants").join('\n').contains("FILE"));
+    bool rehusado = false;
+    try {
+        Prueba::bd().Execute("select 1 into outfile '" + Q(carpeta + "prueba.txt") + "'");
+    } catch (const ErrorBD &e) {
+        rehusado = e.numero == 1227; // the FILE privilege is missing
+    }
+    QVERIFY(rehusado);
 }
 
 QTEST_GUILESS_MAIN(TstBaseDatos)

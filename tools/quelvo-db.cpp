@@ -1,6 +1,7 @@
 // Prepares the shop's database for ./run and ./test:
 //   quelvo-db crea ADMIN_PW CAJA_PW   create the database if missing, apply the schema,
-//                                     and load the first data when it was just created
+//                                     and load the first data unless that step is done
+//                                     (so a first start that failed can be finished)
 //   quelvo-db actualiza               apply pending schema files to an existing database
 // Connection values come from the settings file.
 #include "foundation/basedatos.h"
@@ -28,15 +29,13 @@ int main(int argc, char **argv)
             cx.OpenConnection(c.host, c.usuario, c.password, QString(), c.puerto, c.socket);
             Recordset rs = cx.Execute(QStringLiteral("SELECT SCHEMA_NAME FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = '")
                                       + Q(c.baseDatos) + u'\'');
-            const bool nueva = rs.RecordCount() == 0;
-            if (nueva)
+            if (rs.RecordCount() == 0)
                 cx.Execute(QStringLiteral("CREATE DATABASE `%1` CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci")
                                .arg(QString(c.baseDatos).remove(u'`')));
             cx.Execute(QStringLiteral("USE `%1`").arg(QString(c.baseDatos).remove(u'`')));
             const QStringList aplicadas = Instalacion::aplicaEsquema(cx);
-            if (nueva) {
-                Instalacion::cargaPrimerosDatos(cx, args[1], args[2]);
-                QTextStream(stdout) << "Base de datos " << c.baseDatos << " creada con los primeros datos." << Qt::endl;
+            if (Instalacion::completaPrimerosDatos(cx, args[1], args[2])) {
+                QTextStream(stdout) << "Base de datos " << c.baseDatos << " lista con los primeros datos." << Qt::endl;
             } else if (!aplicadas.isEmpty()) {
                 QTextStream(stdout) << "Esquema actualizado: " << aplicadas.join(u' ') << Qt::endl;
             }

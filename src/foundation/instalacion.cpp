@@ -9,6 +9,8 @@
 
 namespace Instalacion {
 
+const QString PasoPrimerosDatos = QStringLiteral("primeros_datos");
+
 QStringList archivosEsquema()
 {
     QStringList r = QDir(QStringLiteral(":/db")).entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name);
@@ -78,6 +80,22 @@ void cargaPrimerosDatos(Conexion &c, const QString &passwordAdmin, const QString
                       .arg(Q(QString::fromUtf8(u.usuario)), Q(Contrasenas::hash(u.password)),
                            Q(QString::fromUtf8(u.nombre)), Q(QString::fromUtf8(u.nivel))));
     }
+    c.Execute(QStringLiteral("INSERT INTO schema_migraciones (version) VALUES ('") + Q(PasoPrimerosDatos) + QStringLiteral("')"));
     t.commit();
+}
+
+bool completaPrimerosDatos(Conexion &c, const QString &passwordAdmin, const QString &passwordCaja)
+{
+    const bool hecho = c.Execute(QStringLiteral("SELECT version FROM schema_migraciones WHERE version = '")
+                                 + Q(PasoPrimerosDatos) + u'\'')
+                           .RecordCount() > 0;
+    if (hecho) return false;
+    if (c.Execute(QStringLiteral("SELECT numero FROM huser LIMIT 1")).RecordCount() > 0) {
+        c.Execute(QStringLiteral("INSERT INTO schema_migraciones (version) VALUES ('") + Q(PasoPrimerosDatos)
+                  + QStringLiteral("')"));
+        return false;
+    }
+    cargaPrimerosDatos(c, passwordAdmin, passwordCaja);
+    return true;
 }
 }

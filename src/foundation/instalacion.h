@@ -13,6 +13,14 @@ QStringList archivosEsquema();
 QStringList aplicaEsquema(Conexion &c);
 // Splits a file of statements ended by ";" (no procedures, no ";" inside literals at line ends).
 QStringList sentencias(const QString &texto);
-// Branch, printer row, users (hashed passwords), sections and the demo catalogue.
+// Loading the first data is recorded in schema_migraciones under this name,
+// beside the schema files, so a first start that failed half-way can be finished.
+extern const QString PasoPrimerosDatos;
+// Branch, printer row, users (hashed passwords), sections and the demo catalogue,
+// and the step recorded: all of it or nothing.
 void cargaPrimerosDatos(Conexion &c, const QString &passwordAdmin, const QString &passwordCaja);
+// Finishes a first start: loads the first data when its step is missing. A
+// database that already has users (made before the step was recorded) only
+// gets the step. True when the data was loaded now.
+bool completaPrimerosDatos(Conexion &c, const QString &passwordAdmin, const QString &passwordCaja);
 }
