@@ -1,5 +1,6 @@
 #include "sales/frmventas.h"
 
+#include "foundation/barrafila.h"
 #include "foundation/basedatos.h"
 #include "foundation/cantidadenletra.h"
 #include "foundation/controles.h"
@@ -152,18 +153,11 @@ frmVentas::frmVentas(Sesion &sesion, QWidget *parent) : QWidget(parent), m_sesio
     for (int c : {int(ColDetalle::Precio), int(ColDetalle::Cant), int(ColDetalle::Importe)})
         m_lsGridDetalle->ponAnchoColumnaTwips(c, c == ColDetalle::Cant ? 960 : 1290);
     m_lsGridDetalle->setMinimumWidth(m_lsGridDetalle->twipsAPixeles(3120 + 1290 + 960 + 1290) + 24);
-    m_barraLinea = new QWidget(Frame1);
-    m_barraLinea->setObjectName(QStringLiteral("barraLinea"));
-    m_barraLinea->setFixedWidth(LadoBotonLinea + 4);
-    m_barraLinea->installEventFilter(this);
-    cmdBorrar = botonImagen(m_barraLinea, "cmdBorrar", Iconos::borrar(), QStringLiteral("Borrar"), 40);
-    cmdCantidad = botonImagen(m_barraLinea, "cmdCantidad", Iconos::cantidad(), QStringLiteral("Cantidad"), 40);
-    cmdPrecio = botonImagen(m_barraLinea, "cmdPrecio", Iconos::precio(), QStringLiteral("Precio"), 40);
-    for (QToolButton *b : {cmdBorrar, cmdCantidad, cmdPrecio}) {
-        b->setAutoRaise(false);
-        b->setFixedSize(LadoBotonLinea, LadoBotonLinea);
-        b->setEnabled(false);
-    }
+    // The line buttons stand 280 twips above the clicked line.
+    m_barraLinea = new BarraDeFila(m_lsGridDetalle, -280, LadoBotonLinea, Frame1);
+    cmdBorrar = m_barraLinea->agrega("cmdBorrar", Iconos::borrar(), QStringLiteral("Borrar"));
+    cmdCantidad = m_barraLinea->agrega("cmdCantidad", Iconos::cantidad(), QStringLiteral("Cantidad"));
+    cmdPrecio = m_barraLinea->agrega("cmdPrecio", Iconos::precio(), QStringLiteral("Precio"));
     auto *layLineas = new QHBoxLayout(Frame1);
     layLineas->setContentsMargins(8, 6, 4, 8);
     layLineas->setSpacing(4);
@@ -253,11 +247,7 @@ frmVentas::frmVentas(Sesion &sesion, QWidget *parent) : QWidget(parent), m_sesio
     connect(txtCodigo, &QLineEdit::returnPressed, this, [this] { protegido([this] { teclaEnCodigo(); }); });
     connect(txtBuscaArticulo, &QLineEdit::textChanged, this, [this] { protegido([this] { Busquita(); }); });
     connect(m_lsGridArticulos, &ListGrid::filaClic, this, [this] { protegido([this] { EligeArticulo(); }); });
-    connect(m_lsGridDetalle, &ListGrid::filaClic, this, [this](int fila) { protegido([this, fila] { colocaBotonesLinea(fila); }); });
-    connect(m_lsGridDetalle, &ListGrid::seleccionCambiada, this,
-            [this](int fila) { protegido([this, fila] { colocaBotonesLinea(fila); }); });
-    connect(m_lsGridDetalle->verticalScrollBar(), &QScrollBar::valueChanged, this,
-            [this] { protegido([this] { colocaBotonesLinea(m_lsGridDetalle->filaSeleccionada()); }); });
+    connect(m_barraLinea, &BarraDeFila::siguio, this, [this](int fila) { habilitaBotonesLinea(fila); });
     connect(cmdBorrar, &QToolButton::clicked, this, [this] { protegido([this] { Borrar(); }); });
     connect(cmdCantidad, &QToolButton::clicked, this, [this] { protegido([this] { Cantidad(); }); });
     connect(cmdPrecio, &QToolButton::clicked, this, [this] { protegido([this] { Precio(); }); });
@@ -285,7 +275,7 @@ frmVentas::frmVentas(Sesion &sesion, QWidget *parent) : QWidget(parent), m_sesio
     AplicaFormatoDetalle();
     m_venta->AbreTicket();
     cmdCancel->setVisible(m_sesion.esAdmin());
-    colocaBotonesLinea(-1);
+    habilitaBotonesLinea(-1);
     txtCodigo->setFocus();
 }
 
@@ -438,35 +428,10 @@ void frmVentas::EligeArticulo()
     txtCodigo->setFocus();
 }
 
-void frmVentas::colocaBotonesLinea(int fila)
+void frmVentas::habilitaBotonesLinea(int fila)
 {
     const bool hay = fila >= 0 && fila < m_lsGridDetalle->filas() && !TicketGuardado();
     for (QToolButton *b : {cmdBorrar, cmdCantidad, cmdPrecio}) b->setEnabled(hay);
-    const int paso = qMax(m_lsGridDetalle->twipsAPixeles(480), LadoBotonLinea + 4);
-    const int alto = 2 * paso + LadoBotonLinea;
-    int y = 0;
-    if (fila >= 0 && fila < m_lsGridDetalle->filas()) {
-        m_filaBotones = fila;
-        const QPoint tope = m_barraLinea->mapFrom(this, m_lsGridDetalle->mapTo(this, QPoint(0, m_lsGridDetalle->topeFila(fila))));
-        y = tope.y() - m_lsGridDetalle->twipsAPixeles(280);
-    } else if (m_filaBotones >= 0 && m_filaBotones < m_lsGridDetalle->filas()) {
-        // No row selected: the buttons stay where they were.
-        return;
-    }
-    // Always whole and visible beside the list.
-    y = qBound(0, y, qMax(0, m_barraLinea->height() - alto));
-    cmdBorrar->move(2, y);
-    cmdCantidad->move(2, y + paso);
-    cmdPrecio->move(2, y + 2 * paso);
-}
-
-bool frmVentas::eventFilter(QObject *o, QEvent *e)
-{
-    if (o == m_barraLinea && e->type() == QEvent::Resize) {
-        const int fila = m_lsGridDetalle->filaSeleccionada();
-        colocaBotonesLinea(fila >= 0 ? fila : m_filaBotones);
-    }
-    return QWidget::eventFilter(o, e);
 }
 
 bool frmVentas::guarda()
@@ -561,7 +526,7 @@ void frmVentas::bloqueaLineas()
     txtCodigo->setReadOnly(true);
     txtBuscaArticulo->setEnabled(false);
     m_lsGridArticulos->setEnabled(false);
-    for (QToolButton *b : {cmdBorrar, cmdCantidad, cmdPrecio}) b->setEnabled(false);
+    habilitaBotonesLinea(-1);
 }
 
 bool frmVentas::preguntaAlCerrar()

@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <functional>
 
+class BarraDeFila;
 class ListGrid;
 class QLabel;
 class QLineEdit;
@@ -69,7 +70,6 @@ signals:
 protected:
     void closeEvent(QCloseEvent *e) override;
     void showEvent(QShowEvent *e) override;
-    bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
     bool guarda();
@@ -82,7 +82,7 @@ private:
     void lineaAgregada(int fila);
     void lineaCambiada(int fila);
     void AplicaFormatoDetalle();
-    void colocaBotonesLinea(int fila);
+    void habilitaBotonesLinea(int fila);
     void bloqueaLineas();
     bool preguntaAlCerrar();
     void sinInternet();
@@ -101,7 +101,7 @@ private:
     QLabel *m_lblMuchoMoney;
     QLabel *lblFechaComanda;
     QLabel *lblSucursal;
-    QWidget *m_barraLinea;
+    BarraDeFila *m_barraLinea;
     QToolButton *cmdBorrar;
     QToolButton *cmdCantidad;
     QToolButton *cmdPrecio;
@@ -112,7 +112,6 @@ private:
     QMenu *menuComandas;
     int m_ayudantes = 0;          // helper forms open for this screen
     QPointer<FormaAyudante> m_ayudante;   // the latest of them
-    int m_filaBotones = -1;
     bool m_sinPreguntar = false;
     bool m_cerrada = false;
 };
