@@ -4,10 +4,15 @@
 #include "foundation/config.h"
 #include "foundation/controles.h"
 #include "foundation/fin.h"
+#include "foundation/formaayudante.h"
 #include "foundation/frmsplash.h"
 #include "foundation/fungen.h"
 #include "foundation/mdiprincipal.h"
 #include "foundation/mensajes.h"
+#include "inventory/frmaltaalmacenes.h"
+#include "inventory/frmaltaseccionarticulos.h"
+#include "inventory/frmarticulos.h"
+#include "management/frmgerencia.h"
 #include "sales/frmventas.h"
 #include "shift/barraestado.h"
 #include "shift/frmfrontventa.h"
@@ -21,6 +26,9 @@
 Programa::Programa(Conexion &conexion, MDIPrincipal *principal, QObject *parent)
     : QObject(parent), m_conexion(conexion), m_principal(principal), m_sesion(conexion)
 {
+    m_deGerencia.insert(QStringLiteral("frmArticulos"), {[this] { return new frmArticulos(m_sesion); }});
+    m_deGerencia.insert(QStringLiteral("frmAltaSeccionArticulos"), {[this] { return new frmAltaSeccionArticulos(m_sesion); }});
+    m_deGerencia.insert(QStringLiteral("frmAltaAlmacenes"), {[this] { return new frmAltaAlmacenes(m_sesion); }});
 }
 
 Programa::~Programa() = default;
@@ -83,6 +91,7 @@ frmFrontVenta *Programa::abreFrente()
     f->rehusaPorVentaEnCurso = [this](const QString &accion) { return rehusaPorVentaEnCurso(accion); };
     connect(f, &frmFrontVenta::venderPedido, this, [this] { abreVentas(); });
     connect(f, &frmFrontVenta::salirPedido, this, [this] { abreSalir(); });
+    f->abreGerencia = [this] { abreGerencia(); };
     m_frente = f;
     m_principal->abre(f);
     return f;
@@ -126,6 +135,40 @@ frmSalir *Programa::abreSalir()
 }
 
 frmFrontVenta *Programa::frente() const { return m_frente; }
+
+frmGerencia *Programa::abreGerencia()
+{
+    auto *g = new frmGerencia(m_sesion);
+    connect(g, &frmGerencia::pantallaPedida, this, [this](const QString &pantalla, const QString &boton) {
+        protegido([&] { abreDesdeGerencia(pantalla, boton); });
+    });
+    // Closing the menu brings the front screen back, centred.
+    connect(g, &frmGerencia::menuCerrado, this, [this] { protegido([this] { abreFrente(); }); });
+    m_gerencia = g;
+    m_principal->abre(g);
+    return g;
+}
+
+QWidget *Programa::abreDesdeGerencia(const QString &pantalla, const QString &boton)
+{
+    if (QWidget *abierta = m_abiertasDeGerencia.value(pantalla)) {
+        CentraForma(abierta, m_principal);
+        Controles::alFrente(abierta);
+        return abierta;
+    }
+    const auto como = m_deGerencia.constFind(pantalla);
+    if (como == m_deGerencia.constEnd()) {
+        Mensajes::info(QStringLiteral("La pantalla \"") + boton
+                       + QStringLiteral("\" todavía no está disponible en esta versión de Quelvo."));
+        return nullptr;
+    }
+    QWidget *w = como->crea();
+    m_abiertasDeGerencia.insert(pantalla, w);
+    if (como->deshabilitaMenu && m_gerencia)
+        if (auto *forma = qobject_cast<FormaAyudante *>(w)) DeshabilitaMientras(m_gerencia, forma);
+    m_principal->abre(w);
+    return w;
+}
 
 QList<frmVentas *> Programa::ventas() const
 {

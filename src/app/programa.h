@@ -4,14 +4,17 @@
 // say what the user asked for and this decides what opens.
 #include "foundation/sesion.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <functional>
 
 class Conexion;
 class MDIPrincipal;
 class QApplication;
 class frmFrontVenta;
+class frmGerencia;
 class frmLogin;
 class frmSalir;
 class frmSplash;
@@ -39,6 +42,10 @@ public:
     // comes to the front instead; empty ones are closed first.
     frmVentas *abreVentas();
     frmSalir *abreSalir();
+    frmGerencia *abreGerencia();
+    // A screen of the management menu, by its name ("frmArticulos"); an open one
+    // comes back to the centre. `boton` is the caption of the button that asked.
+    QWidget *abreDesdeGerencia(const QString &pantalla, const QString &boton);
 
     // The front screen, when it is open.
     frmFrontVenta *frente() const;
@@ -60,5 +67,14 @@ private:
     MDIPrincipal *m_principal;
     Sesion m_sesion;
     QPointer<frmFrontVenta> m_frente;
+    QPointer<frmGerencia> m_gerencia;
+    // The screens the management menu opens: how each is made, and whether the
+    // menu waits while it is open. Screens of later versions plug in here.
+    struct PantallaDeGerencia {
+        std::function<QWidget *()> crea;
+        bool deshabilitaMenu = true;
+    };
+    QHash<QString, PantallaDeGerencia> m_deGerencia;
+    QHash<QString, QPointer<QWidget>> m_abiertasDeGerencia;
     QList<QPointer<frmVentas>> m_ventas;
 };

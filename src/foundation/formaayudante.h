@@ -18,3 +18,6 @@ protected:
 private:
     bool m_cerrada = false;
 };
+
+// The screen stays disabled while the form (and any other form it waits on) is open.
+void DeshabilitaMientras(QWidget *pantalla, FormaAyudante *forma);

@@ -111,4 +111,71 @@ QIcon actualizar()
     p.drawPolygon(punta);
     return QIcon(pm);
 }
+
+QIcon agregar()
+{
+    QPixmap pm = lienzo(64);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(0x1b, 0x5e, 0x20), 2));
+    p.setBrush(QColor(0x43, 0xa0, 0x47));
+    p.drawEllipse(QPointF(32, 32), 26, 26);
+    p.setPen(QPen(Qt::white, 8, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(32, 18), QPointF(32, 46));
+    p.drawLine(QPointF(18, 32), QPointF(46, 32));
+    return QIcon(pm);
+}
+
+QIcon modificar()
+{
+    QPixmap pm = lienzo(64);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.translate(32, 32);
+    p.rotate(45);
+    p.setPen(QPen(QColor(0x7a, 0x55, 0x00), 2));
+    p.setBrush(QColor(0xf9, 0xa8, 0x25));
+    p.drawRect(QRectF(-8, -26, 16, 38));
+    p.setBrush(QColor(0xef, 0x9a, 0x9a));
+    p.drawRect(QRectF(-8, -30, 16, 6));
+    QPainterPath punta;
+    punta.moveTo(-8, 12);
+    punta.lineTo(8, 12);
+    punta.lineTo(0, 28);
+    punta.closeSubpath();
+    p.setBrush(QColor(0xff, 0xe0, 0xb2));
+    p.drawPath(punta);
+    return QIcon(pm);
+}
+
+QIcon eliminar()
+{
+    QPixmap pm = lienzo(64);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(0x8e, 0x0e, 0x1a), 2));
+    p.setBrush(QColor(0xe5, 0x39, 0x35));
+    p.drawEllipse(QPointF(32, 32), 26, 26);
+    p.setPen(QPen(Qt::white, 8, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(21, 21), QPointF(43, 43));
+    p.drawLine(QPointF(43, 21), QPointF(21, 43));
+    return QIcon(pm);
+}
+
+QIcon aceptarCambios()
+{
+    QPixmap pm = lienzo(64);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(0x0d, 0x2b, 0x4e), 2));
+    p.setBrush(QColor(0x1f, 0x4e, 0x79));
+    p.drawRoundedRect(QRectF(8, 8, 48, 48), 5, 5);
+    p.setBrush(QColor(0xe3, 0xf2, 0xfd));
+    p.drawRect(QRectF(16, 8, 30, 18));
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(14, 34, 36, 22));
+    p.setBrush(QColor(0x1f, 0x4e, 0x79));
+    p.drawRect(QRectF(36, 11, 6, 12));
+    return QIcon(pm);
+}
 }

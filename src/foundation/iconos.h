@@ -10,4 +10,8 @@ QIcon salir();                 // door with an arrow: leave
 QPixmap caja(int lado);        // cash register: decoration of the front screen
 QIcon imprimir();
 QIcon actualizar();
+QIcon agregar();               // green plus: add an entry
+QIcon modificar();             // pencil: change the selected entry
+QIcon eliminar();              // red cross: remove
+QIcon aceptarCambios();        // floppy disk: save a form
 }

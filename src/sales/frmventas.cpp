@@ -155,7 +155,7 @@ frmVentas::frmVentas(Sesion &sesion, QWidget *parent) : QWidget(parent), m_sesio
     m_lsGridDetalle->setMinimumWidth(m_lsGridDetalle->twipsAPixeles(3120 + 1290 + 960 + 1290) + 24);
     // The line buttons stand 280 twips above the clicked line.
     m_barraLinea = new BarraDeFila(m_lsGridDetalle, -280, LadoBotonLinea, Frame1);
-    cmdBorrar = m_barraLinea->agrega("cmdBorrar", Iconos::borrar(), QStringLiteral("Borrar"));
+    cmdBorrar = m_barraLinea->agrega("cmdBorrar", Iconos::eliminar(), QStringLiteral("Borrar"));
     cmdCantidad = m_barraLinea->agrega("cmdCantidad", Iconos::cantidad(), QStringLiteral("Cantidad"));
     cmdPrecio = m_barraLinea->agrega("cmdPrecio", Iconos::precio(), QStringLiteral("Precio"));
     auto *layLineas = new QHBoxLayout(Frame1);
@@ -319,13 +319,8 @@ void frmVentas::AplicaFormatoDetalle()
 
 void frmVentas::tomaAyudante(FormaAyudante *forma)
 {
-    // This screen waits until every form working for it is closed.
-    ++m_ayudantes;
     m_ayudante = forma;
-    setEnabled(false);
-    connect(forma, &FormaAyudante::cerrada, this, [this] {
-        if (--m_ayudantes == 0) setEnabled(true);
-    });
+    DeshabilitaMientras(this, forma);
 }
 
 void frmVentas::totalExcedido()

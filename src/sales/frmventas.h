@@ -110,8 +110,7 @@ private:
     QToolButton *Image1;
     QPushButton *Command4;
     QMenu *menuComandas;
-    int m_ayudantes = 0;          // helper forms open for this screen
-    QPointer<FormaAyudante> m_ayudante;   // the latest of them
+    QPointer<FormaAyudante> m_ayudante;   // the latest form opened for this screen
     bool m_sinPreguntar = false;
     bool m_cerrada = false;
 };

@@ -53,20 +53,6 @@ QIcon pagar()
     return QIcon(pm);
 }
 
-QIcon borrar()
-{
-    QPixmap pm = lienzo();
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(0x8e, 0x0e, 0x1a), 2));
-    p.setBrush(QColor(0xe5, 0x39, 0x35));
-    p.drawEllipse(QPointF(32, 32), 26, 26);
-    p.setPen(QPen(Qt::white, 8, Qt::SolidLine, Qt::RoundCap));
-    p.drawLine(QPointF(21, 21), QPointF(43, 43));
-    p.drawLine(QPointF(43, 21), QPointF(21, 43));
-    return QIcon(pm);
-}
-
 QIcon cantidad()
 {
     QPixmap pm = lienzo();

@@ -7,7 +7,6 @@
 
 namespace Iconos {
 QIcon pagar();                     // banknote and coin: save and pay
-QIcon borrar();                    // red cross: remove the line
 QIcon cantidad();                  // stacked boxes with a count: quantity
 QIcon precio();                    // price tag: price
 QIcon cancelar();                  // no-entry sign: leave without saving

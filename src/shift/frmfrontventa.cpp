@@ -241,6 +241,8 @@ void frmFrontVenta::Gerencia()
         Mensajes::muestra(QStringLiteral("No tiene acceso. "), QMessageBox::Warning);
         return;
     }
+    // The menu replaces this screen: a sale in progress must not be left behind it.
+    if (rehusa(QStringLiteral("entrar a la gerencia"))) return;
     if (abreGerencia) {
         abreGerencia();
         cierraPantalla();

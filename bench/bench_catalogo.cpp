@@ -1,0 +1,135 @@
+// quelvo-bench catalogo: opening the article catalogue list and one keystroke
+// of its name search, against the same statements read as text with Qt SQL alone.
+#include "bench.h"
+#include "datos_articulos.h"
+
+#include "foundation/basedatos.h"
+#include "foundation/listgrid.h"
+#include "foundation/mdiprincipal.h"
+#include "foundation/sesion.h"
+#include "inventory/frmarticulos.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTextStream>
+#include <vector>
+
+namespace {
+constexpr double Meta = 1.5;
+
+double ms(qint64 ns) { return ns / 1e6; }
+
+const QString Lista = QStringLiteral("select ")
+                      + QStringLiteral(" articulos.id_articulo, articulos.articulo AS Articulo, articulos.preciopublico AS Precio,")
+                      + QStringLiteral(" seccionarticulos.seccionarticulos as Seccion") + QStringLiteral(" from articulos")
+                      + QStringLiteral(" Left Join seccionarticulos On articulos.seccion = seccionarticulos.id_seccionarticulos");
+
+// Every value as text in memory, nothing else; the faster way of reading decimals.
+double base(const QString &sql, qint64 &filas)
+{
+    double mejor = 0;
+    for (auto precision : {QSql::LowPrecisionDouble, QSql::HighPrecision}) {
+        QElapsedTimer t;
+        t.start();
+        QSqlQuery q(DatosBench::bd().db());
+        q.setForwardOnly(true);
+        q.setNumericalPrecisionPolicy(precision);
+        if (!q.exec(sql)) throw ErrorBD(-1, q.lastError().text());
+        const int n = q.record().count();
+        std::vector<QStringList> datos;
+        while (q.next()) {
+            QStringList fila;
+            fila.reserve(n);
+            for (int i = 0; i < n; ++i) fila.append(q.value(i).toString());
+            datos.push_back(std::move(fila));
+        }
+        filas = qint64(datos.size());
+        const double v = ms(t.nsecsElapsed());
+        mejor = mejor == 0 ? v : qMin(mejor, v);
+    }
+    return mejor;
+}
+
+void tecla(QWidget *w, const QString &texto)
+{
+    QKeyEvent abajo(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, texto);
+    QApplication::sendEvent(w, &abajo);
+    QKeyEvent arriba(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, texto);
+    QApplication::sendEvent(w, &arriba);
+}
+
+QString f(double v) { return QString::number(v, 'f', 1); }
+
+int benchCatalogo(const QStringList &opciones)
+{
+    QTextStream out(stdout);
+    DatosBench::Catalogo cat;
+    int veces = 7;
+    if (int codigo = DatosBench::opcionesYCatalogo(opciones, cat, veces, out)) return codigo;
+
+    fijaLocalMexico();
+    MDIPrincipal principal;
+    principal.resize(1280, 800);
+    principal.show();
+    Sesion sesion(DatosBench::bd());
+    QCoreApplication::processEvents();
+
+    // What a user types: the first letter of a word; it matches a large part of the catalogue.
+    const QStringList letras{QStringLiteral("a"), QStringLiteral("c"), QStringLiteral("l"), QStringLiteral("p")};
+    QList<double> baseLista, abrir, baseTecla, teclaPantalla;
+    qint64 filasLista = 0, filasTecla = 0;
+    for (int i = 0; i <= veces; ++i) {
+        const double b = base(Lista + QStringLiteral(" order by articulos.articulo"), filasLista);
+        QElapsedTimer t;
+        t.start();
+        auto *l = new frmArticulos(sesion);
+        principal.abre(l);
+        QCoreApplication::processEvents();
+        const double a = ms(t.nsecsElapsed());
+        if (l->lsGridArticulos()->filas() != filasLista) {
+            out << "La lista tiene " << l->lsGridArticulos()->filas() << " filas y la sentencia dio " << filasLista << ".\n";
+            return 2;
+        }
+        const QString letra = letras[i % letras.size()];
+        const double bt = base(Lista + QStringLiteral(" where articulos.articulo like '%") + letra
+                                   + QStringLiteral("%' order by articulos.articulo"),
+                               filasTecla);
+        auto *busca = l->findChild<QLineEdit *>(QStringLiteral("txtBusca"));
+        busca->setFocus();
+        t.start();
+        tecla(busca, letra);
+        QCoreApplication::processEvents();
+        const double k = ms(t.nsecsElapsed());
+        if (l->lsGridArticulos()->filas() != filasTecla) {
+            out << "La búsqueda dio " << l->lsGridArticulos()->filas() << " filas y la sentencia " << filasTecla << ".\n";
+            return 2;
+        }
+        qobject_cast<QMdiSubWindow *>(l->parentWidget())->close();
+        QCoreApplication::processEvents();
+        if (i == 0) continue; // warm-up: the server's pages and the client's code
+        baseLista << b;
+        abrir << a;
+        baseTecla << bt;
+        teclaPantalla << k;
+    }
+    using Bench::mediana;
+    const double razonLista = mediana(abrir) / mediana(baseLista);
+    const double razonTecla = mediana(teclaPantalla) / mediana(baseTecla);
+    out << "Catálogo de " << filasLista << " artículos; medianas de " << veces << " corridas (ms)\n"
+        << "  abrir la lista (con pintado):      " << f(mediana(abrir)) << "  sentencia sola: " << f(mediana(baseLista))
+        << "  razón " << QString::number(razonLista, 'f', 2) << "\n"
+        << "  una tecla en la búsqueda (" << filasTecla << " filas la última): " << f(mediana(teclaPantalla))
+        << "  sentencia sola: " << f(mediana(baseTecla)) << "  razón " << QString::number(razonTecla, 'f', 2) << "\n"
+        << "meta <= " << QString::number(Meta, 'f', 1) << " x sentencia: "
+        << (razonLista <= Meta && razonTecla <= Meta ? "CUMPLE" : "NO CUMPLE") << "\n";
+    return razonLista <= Meta && razonTecla <= Meta ? 0 : 1;
+}
+
+const Bench::Registro registro("catalogo", "abrir la lista del catálogo y una tecla de su búsqueda", benchCatalogo);
+}

@@ -1,0 +1,132 @@
+#include "inventory/formaarticulo.h"
+
+#include "foundation/controles.h"
+#include "foundation/fin.h"
+#include "foundation/iconos.h"
+#include "foundation/listgrid.h"
+#include "foundation/mensajes.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+FormaArticulo::FormaArticulo(Sesion &sesion, const char *nombre, const QString &titulo, QWidget *parent)
+    : FormaAyudante(parent), m_sesion(sesion), m_catalogo(sesion)
+{
+    setObjectName(QLatin1String(nombre));
+    setWindowTitle(titulo);
+    QLabel *Label1 = Controles::etiqueta(this, "Label1", titulo, 14, true);
+    Label1->setAlignment(Qt::AlignCenter);
+    auto caja = [this](const char *n) {
+        auto *t = new QLineEdit(this);
+        t->setObjectName(QLatin1String(n));
+        t->setMinimumWidth(320);
+        return t;
+    };
+    txtCodigo = caja("txtCodigo");
+    txtArticulo = caja("txtArticulo");
+    txtPrecioPublico = caja("txtPrecioPublico");
+    txtSeccionArticulos = caja("txtSeccionArticulos");
+    // The section is chosen from the picker; its id is what is stored.
+    txtSeccionArticulos->setReadOnly(true);
+    auto *Command1 = new QPushButton(QStringLiteral("Buscar"), this);
+    Command1->setObjectName(QStringLiteral("Command1"));
+    lsGridSeccionArticulos = new ListGrid(this);
+    lsGridSeccionArticulos->setObjectName(QStringLiteral("lsGridSeccionArticulos"));
+    lsGridSeccionArticulos->setMinimumHeight(180);
+    lsGridSeccionArticulos->hide();
+    QToolButton *Image2 = Controles::botonImagen(this, "Image2", Iconos::aceptarCambios(), QStringLiteral("Guardar"), 40);
+    QToolButton *Image3 = Controles::botonImagen(this, "Image3", Iconos::salir(), QStringLiteral("Cerrar sin guardar"), 40);
+
+    auto *datos = new QGridLayout;
+    datos->setHorizontalSpacing(12);
+    int fila = 0;
+    for (auto [nombreEtiqueta, texto, caja] : {std::tuple{"Label4", QStringLiteral("Código"), txtCodigo},
+                                                {"Label2", QStringLiteral("Articulo"), txtArticulo},
+                                                {"Label3", QStringLiteral("Precio Público"), txtPrecioPublico},
+                                                {"Label8", QStringLiteral("Sección Articulo"), txtSeccionArticulos}}) {
+        QLabel *l = Controles::etiqueta(this, nombreEtiqueta, texto);
+        l->setBuddy(caja);
+        datos->addWidget(l, fila, 0);
+        datos->addWidget(caja, fila++, 1);
+    }
+    datos->addWidget(Command1, fila - 1, 2);
+    auto *abajo = new QHBoxLayout;
+    abajo->addStretch();
+    abajo->addWidget(Image2);
+    abajo->addWidget(Image3);
+    auto *lay = new QVBoxLayout(this);
+    lay->setContentsMargins(16, 12, 16, 12);
+    lay->addWidget(Label1);
+    lay->addWidget(lsGridSeccionArticulos);
+    lay->addLayout(datos);
+    lay->addLayout(abajo);
+
+    connect(txtCodigo, &QLineEdit::returnPressed, txtArticulo, [this] { txtArticulo->setFocus(); });
+    connect(Command1, &QPushButton::clicked, this, [this] { protegido([this] { BuscaSeccionArticulos(); }); });
+    connect(lsGridSeccionArticulos, &ListGrid::filaClic, this, [this] { protegido([this] { EligeSeccion(); }); });
+    connect(Image2, &QToolButton::clicked, this, [this] { protegido([this] { Guarda(); }); });
+    connect(Image3, &QToolButton::clicked, this, [this] { Controles::cierraVentana(this); });
+    txtCodigo->setFocus();
+}
+
+void FormaArticulo::BuscaSeccionArticulos()
+{
+    Recordset rs = m_catalogo.BuscaSeccionArticulos();
+    CargaListView(lsGridSeccionArticulos, rs);
+    rs.CloseRecordset();
+    if (lsGridSeccionArticulos->columnas() >= 2) lsGridSeccionArticulos->ponAnchoColumnaTwips(1, 6000);
+    lsGridSeccionArticulos->show();
+}
+
+void FormaArticulo::EligeSeccion()
+{
+    const int fila = lsGridSeccionArticulos->filaSeleccionada();
+    if (fila < 0) return;
+    txtSeccionArticulos->setText(lsGridSeccionArticulos->texto(fila, 1));
+    m_seccionTag = lsGridSeccionArticulos->texto(fila, 0);
+    lsGridSeccionArticulos->hide();
+}
+
+DatosArticulo FormaArticulo::datos() const
+{
+    return {txtCodigo->text(), txtArticulo->text(), txtPrecioPublico->text(), m_seccionTag, txtSeccionArticulos->text()};
+}
+
+void FormaArticulo::muestra(const DatosArticulo &d)
+{
+    txtCodigo->setText(d.codigo);
+    txtArticulo->setText(d.articulo);
+    txtPrecioPublico->setText(d.precioPublico);
+    txtSeccionArticulos->setText(d.nombreSeccion);
+    m_seccionTag = d.seccion;
+}
+
+void FormaArticulo::Guarda()
+{
+    if (!verifica()) return;
+    try {
+        almacena();
+    } catch (const ErrorBD &e) {
+        if (!servidorRespondio(e)) throw;
+        Mensajes::critico(QStringLiteral("No se pudo guardar el articulo; no se guardó nada.\n\n(Error %1: %2)")
+                              .arg(e.numero)
+                              .arg(e.descripcion),
+                          QStringLiteral("Articulo no guardado"));
+        return;
+    }
+    emit guardado();
+    Controles::cierraVentana(this);
+}
+
+bool FormaArticulo::verifica()
+{
+    const QString motivo = Catalogo::Verifica(datos());
+    if (motivo.isEmpty()) return true;
+    Mensajes::muestra(motivo, QMessageBox::Warning, QStringLiteral("Verificar"));
+    return false;
+}

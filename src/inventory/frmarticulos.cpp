@@ -1,0 +1,149 @@
+#include "inventory/frmarticulos.h"
+
+#include "foundation/barrafila.h"
+#include "foundation/controles.h"
+#include "foundation/dinero.h"
+#include "foundation/fin.h"
+#include "foundation/iconos.h"
+#include "foundation/listgrid.h"
+#include "foundation/mensajes.h"
+#include "inventory/frmaltaarticulo.h"
+#include "inventory/frmmodificaarticulo.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+frmArticulos::frmArticulos(Sesion &sesion, QWidget *parent) : FormaAyudante(parent), m_sesion(sesion), m_catalogo(sesion)
+{
+    setObjectName(QStringLiteral("frmArticulos"));
+    setWindowTitle(QStringLiteral("Articulos"));
+    QLabel *Label1 = Controles::etiqueta(this, "Label1", QStringLiteral("CATALOGO DE ARTICULOS"), 14, true);
+    Label1->setAlignment(Qt::AlignCenter);
+    txtBusca = new QLineEdit(this);
+    txtBusca->setObjectName(QStringLiteral("txtBusca"));
+    txtBusca->setToolTip(QStringLiteral("Busqueda por Platillo"));
+    txtBusca->setClearButtonEnabled(true);
+    m_lista = new ListGrid(this);
+    m_lista->setObjectName(QStringLiteral("lsGridArticulos"));
+    m_lista->setMinimumSize(m_lista->twipsAPixeles(1440 + 6000 + 1440 + 1440) + 24, 420);
+    // The buttons stand 700 twips below the clicked row's top.
+    m_barra = new BarraDeFila(m_lista, 700, 52, this);
+    QToolButton *borrar = m_barra->agrega("cmdBorrarArticulo", Iconos::eliminar(), QStringLiteral("Eliminar"));
+    QToolButton *modificar = m_barra->agrega("cmdModificarArticulo", Iconos::modificar(), QStringLiteral("Modificar"));
+    QToolButton *agregar = m_barra->agrega("cmdAgregarArticulo", Iconos::agregar(), QStringLiteral("Agregar"));
+    QToolButton *Image3 = Controles::botonImagen(this, "Image3", Iconos::salir(), QStringLiteral("Cerrar"), 40);
+
+    auto *centro = new QHBoxLayout;
+    centro->addWidget(m_lista, 1);
+    centro->addWidget(m_barra);
+    auto *abajo = new QHBoxLayout;
+    abajo->addStretch();
+    abajo->addWidget(Image3);
+    auto *lay = new QVBoxLayout(this);
+    lay->setContentsMargins(16, 12, 16, 12);
+    lay->addWidget(Label1);
+    lay->addWidget(txtBusca);
+    lay->addLayout(centro, 1);
+    lay->addLayout(abajo);
+
+    connect(txtBusca, &QLineEdit::textChanged, this, [this] { protegido([this] { Busquita(); }); });
+    connect(agregar, &QToolButton::clicked, this, [this] { protegido([this] { Agregar(); }); });
+    connect(modificar, &QToolButton::clicked, this, [this] { protegido([this] { Modificar(); }); });
+    connect(borrar, &QToolButton::clicked, this, [this] { protegido([this] { Eliminar(); }); });
+    connect(Image3, &QToolButton::clicked, this, [this] { Controles::cierraVentana(this); });
+
+    BuscaArticulos();
+    txtBusca->setFocus();
+}
+
+void frmArticulos::formatoLista()
+{
+    if (m_lista->columnas() < 3) return;
+    m_lista->ponAnchoColumnaTwips(1, 6000);
+    m_lista->alineaColumnaDerecha(2);
+}
+
+void frmArticulos::BuscaArticulos()
+{
+    Recordset rs = m_catalogo.BuscaArticulos();
+    CargaListView(m_lista, rs);
+    rs.CloseRecordset();
+    formatoLista();
+}
+
+void frmArticulos::Busquita()
+{
+    try {
+        Recordset rs = m_catalogo.Busquita(txtBusca->text());
+        CargaListView(m_lista, rs);
+        rs.CloseRecordset();
+        formatoLista();
+    } catch (const std::exception &) {
+        Mensajes::info(QStringLiteral("Espere un momento, sin conexión a internet"), QStringLiteral("Sin Internet"));
+    }
+}
+
+void frmArticulos::Agregar()
+{
+    m_idArticulo = 0;
+    auto *forma = new frmAltaArticulo(m_sesion);
+    DeshabilitaMientras(this, forma);
+    connect(forma, &FormaArticulo::guardado, this, [this] { protegido([this] { BuscaArticulos(); }); });
+    Controles::abreAyudante(this, forma);
+    BuscaArticulos();
+}
+
+void frmArticulos::Modificar()
+{
+    const int fila = m_lista->filaSeleccionada();
+    if (fila < 0) return;
+    const QString id = m_lista->texto(fila, 0);
+    if (id.isEmpty()) {
+        Mensajes::critico(QStringLiteral("No hay articulos que modificar."));
+        return;
+    }
+    m_idArticulo = Dinero::inicial(id).unidades() / Dinero::Escala;
+    auto *forma = new frmModificaArticulo(m_sesion, m_idArticulo);
+    DeshabilitaMientras(this, forma);
+    connect(forma, &FormaArticulo::guardado, this, [this] { protegido([this] { BuscaArticulos(); }); });
+    Controles::abreAyudante(this, forma);
+}
+
+void frmArticulos::Eliminar()
+{
+    const int fila = m_lista->filaSeleccionada();
+    if (fila < 0) return;
+    if (!Mensajes::pregunta(QStringLiteral("Eliminar el articulo puede afectar la información del sistema, sea cuidadoso con esta "
+                                           "opción, verifique que realmente desea ELIMINAR, NO PUEDE DESHACER ESTA ACCION.")))
+        return;
+    m_idArticulo = Dinero::inicial(m_lista->texto(fila, 0)).unidades() / Dinero::Escala;
+    if (!EliminaArticuloNow(m_idArticulo)) return;
+    Mensajes::aviso(QStringLiteral("Comando guardado"));
+    Mensajes::info(QStringLiteral("Articulo eliminado"));
+    Controles::cierraVentana(this);
+}
+
+bool frmArticulos::EliminaArticuloNow(long long idArticulo)
+{
+    try {
+        m_catalogo.EliminaArticuloNow(idArticulo);
+    } catch (const ErrorBD &e) {
+        if (!servidorRespondio(e)) throw;
+        Mensajes::critico(QStringLiteral("No se pudo eliminar el articulo; no se eliminó nada.\n\n(Error %1: %2)")
+                              .arg(e.numero)
+                              .arg(e.descripcion),
+                          QStringLiteral("Articulo no eliminado"));
+        return false;
+    }
+    return true;
+}
+
+void frmArticulos::closeEvent(QCloseEvent *e)
+{
+    m_idArticulo = 0;
+    FormaAyudante::closeEvent(e);
+}

@@ -1,0 +1,40 @@
+#pragma once
+// The article catalogue list: the whole catalogue by name, a search by name,
+// and adding, changing and deleting articles.
+#include "foundation/formaayudante.h"
+#include "inventory/catalogo.h"
+
+class BarraDeFila;
+class ListGrid;
+class QLineEdit;
+class Sesion;
+
+class frmArticulos : public FormaAyudante {
+    Q_OBJECT
+public:
+    explicit frmArticulos(Sesion &sesion, QWidget *parent = nullptr);
+
+    void BuscaArticulos();
+    void Busquita();
+    void Agregar();      // cmdAgregarArticulo
+    void Modificar();    // cmdModificarArticulo
+    void Eliminar();     // cmdBorrarArticulo
+    // Deletes the article and queues its command row; false when the server refused.
+    bool EliminaArticuloNow(long long idArticulo);
+
+    ListGrid *lsGridArticulos() const { return m_lista; }
+    // The article picked for a change or a deletion (gIdArticulo); 0 = none.
+    long long idArticulo() const { return m_idArticulo; }
+
+protected:
+    void closeEvent(QCloseEvent *e) override;
+
+private:
+    void formatoLista();
+    Sesion &m_sesion;
+    Catalogo m_catalogo;
+    long long m_idArticulo = 0;
+    QLineEdit *txtBusca;
+    ListGrid *m_lista;
+    BarraDeFila *m_barra;
+};
