@@ -13,6 +13,7 @@ private slots:
     void recorrido();
     void camposPorNombreYPosicion();
     void sinFilas();
+    void soloTexto();
     void nulosYTipos();
     void sentenciaFallida();
     void servidorInalcanzable();
@@ -67,6 +68,33 @@ void TstBaseDatos::camposPorNombreYPosicion()
     QCOMPARE(rs.Fields(2).texto(), QStringLiteral("30.3"));
     QVERIFY_THROWS_EXCEPTION(ErrorBD, rs.Fields("noexiste"));
     QVERIFY_THROWS_EXCEPTION(ErrorBD, rs.Fields(3));
+}
+
+void TstBaseDatos::soloTexto()
+{
+    // A result read only as text shows exactly what the full read shows, NULLs included.
+    Prueba::ejecuta("insert into ticket (id_ticket, fecha, fechaAfecta, id_turno, id_usuario) values "
+                    "(40000, '2026-12-13 10:01:02', '2026-12-01', NULL, 'ña ☕'), (2, '2026-12-13 10:01:03', NULL, 3, NULL)");
+    Prueba::ejecuta("insert into ticket_detalle (cuenta, id_ticket, cargo, abono) values ('ARTICULOS', 40000, '30.3', '-0'), "
+                    "('EFECTIVO', 2, '0', '1234.5678')");
+    const QString sql = "select t.id_ticket, t.fecha, t.fechaAfecta, t.id_turno, t.id_usuario, d.cargo as Cargo, d.abono "
+                        "from ticket t join ticket_detalle d on d.id_ticket = t.id_ticket order by t.id_ticket desc";
+    Recordset completo = Prueba::bd().Execute(sql);
+    Recordset texto = Prueba::bd().ExecuteTexto(sql);
+    QCOMPARE(texto.RecordCount(), 2);
+    QCOMPARE(texto.nombres(), completo.nombres());
+    for (; !completo.Eof(); completo.MoveNext(), texto.MoveNext())
+        for (int i = 0; i < completo.FieldCount(); ++i) {
+            QCOMPARE(texto.textoEn(i), completo.textoEn(i));
+            QCOMPARE(texto.Fields(i).texto(), completo.Fields(i).texto());
+            QCOMPARE(texto.Fields(i).esNulo(), completo.Fields(i).esNulo());
+        }
+    texto.MoveFirst();
+    QCOMPARE(texto.Fields("cargo").texto(), QStringLiteral("30.3"));
+    QCOMPARE(texto.Fields("abono").texto(), QStringLiteral("0"));
+    QCOMPARE(texto.Fields("fecha").texto(), QStringLiteral("2026-12-13 10:01:02"));
+    QCOMPARE(texto.Fields("id_usuario").texto(), QStringLiteral("ña ☕"));
+    QVERIFY(texto.Fields("id_turno").esNulo());
 }
 
 void TstBaseDatos::sinFilas()

@@ -107,9 +107,17 @@ Campo Recordset::Fields(int i) const
     return Campo(m_nombres[i], valor(i), m_tipos[size_t(i)]);
 }
 
+QVariant Recordset::valor(int i) const
+{
+    if (!m_soloTexto) return m_valores[celda(i)];
+    const QString &t = m_textos[celda(i)];
+    return t.isNull() ? QVariant() : QVariant(t);
+}
+
 QString Recordset::textoEn(int i) const
 {
-    return textoDeValor(valor(i), m_tipos[size_t(i)]);
+    if (m_soloTexto) return m_textos[celda(i)];
+    return textoDeValor(m_valores[celda(i)], m_tipos[size_t(i)]);
 }
 
 Conexion::Conexion()
@@ -166,7 +174,11 @@ void Conexion::OpenConnection(const QString &host, const QString &usuario, const
     Execute(QStringLiteral("SET NAMES utf8mb4 COLLATE utf8mb4_unicode_ci"));
 }
 
-Recordset Conexion::Execute(const QString &sql)
+Recordset Conexion::Execute(const QString &sql) { return ejecuta(sql, false); }
+
+Recordset Conexion::ExecuteTexto(const QString &sql) { return ejecuta(sql, true); }
+
+Recordset Conexion::ejecuta(const QString &sql, bool soloTexto)
 {
     if (!abierta())
         throw ErrorBD(2006, QStringLiteral("No hay conexión con el servidor de la base de datos."));
@@ -188,10 +200,20 @@ Recordset Conexion::Execute(const QString &sql)
             rs.m_nombres << rec.fieldName(i);
             rs.m_tipos.push_back(rec.field(i).metaType().id());
         }
-        if (q.size() > 0) rs.m_valores.reserve(size_t(q.size()) * size_t(n));
-        while (q.next()) {
-            for (int i = 0; i < n; ++i) rs.m_valores.push_back(q.value(i));
-            ++rs.m_cuenta;
+        rs.m_soloTexto = soloTexto;
+        const size_t previstas = q.size() > 0 ? size_t(q.size()) * size_t(n) : 0;
+        if (soloTexto) {
+            rs.m_textos.reserve(previstas);
+            while (q.next()) {
+                for (int i = 0; i < n; ++i) rs.m_textos.push_back(textoDeValor(q.value(i), rs.m_tipos[size_t(i)]));
+                ++rs.m_cuenta;
+            }
+        } else {
+            rs.m_valores.reserve(previstas);
+            while (q.next()) {
+                for (int i = 0; i < n; ++i) rs.m_valores.push_back(q.value(i));
+                ++rs.m_cuenta;
+            }
         }
         if (q.lastError().isValid()) {
             QSqlError e = q.lastError();

@@ -68,7 +68,15 @@ public:
     void MoveFirst() { m_pos = 0; }
     void MoveLast() { m_pos = RecordCount() > 0 ? RecordCount() - 1 : 0; }
     void MoveNext() { if (m_pos < RecordCount()) ++m_pos; }
-    void CloseRecordset() { m_valores.clear(); m_valores.shrink_to_fit(); m_cuenta = 0; m_pos = 0; }
+    void CloseRecordset()
+    {
+        m_valores.clear();
+        m_valores.shrink_to_fit();
+        m_textos.clear();
+        m_textos.shrink_to_fit();
+        m_cuenta = 0;
+        m_pos = 0;
+    }
 
     // Current row's value as display text (see Campo::texto), by position; no copies.
     QString textoEn(int posicion) const;
@@ -81,9 +89,13 @@ private:
     int indice(const QString &nombre) const;
     QStringList m_nombres;
     std::vector<int> m_tipos;
-    const QVariant &valor(int i) const { return m_valores[size_t(m_pos) * m_nombres.size() + size_t(i)]; }
+    size_t celda(int i) const { return size_t(m_pos) * size_t(m_nombres.size()) + size_t(i); }
+    QVariant valor(int i) const;
     // Row after row in one block: a big result is one allocation, not one per row.
     std::vector<QVariant> m_valores;
+    // A result read as display text only (ExecuteTexto): the texts instead of the values.
+    std::vector<QString> m_textos;
+    bool m_soloTexto = false;
     int m_cuenta = 0;
     int m_pos = 0;
     long long m_afectadas = 0;
@@ -103,10 +115,15 @@ public:
     bool abierta() const;
     // Runs one statement verbatim; throws ErrorBD when it fails.
     Recordset Execute(const QString &sql);
+    // The same for a result that is only shown (a big list): every value is
+    // kept as its display text (Campo::texto) and nothing else, which is what
+    // a list grid loads. Values read back from it are those texts (NULL stays NULL).
+    Recordset ExecuteTexto(const QString &sql);
     void cierra();
     QSqlDatabase &db() { return m_db; }
 
 private:
+    Recordset ejecuta(const QString &sql, bool soloTexto);
     QString m_nombre;
     QSqlDatabase m_db;
 };

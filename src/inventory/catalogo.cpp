@@ -24,12 +24,12 @@ Catalogo::Catalogo(Sesion &sesion) : m_c(sesion.conexion()) {}
 
 Recordset Catalogo::BuscaArticulos()
 {
-    return m_c.Execute(ListaArticulos + QStringLiteral(" order by articulos.articulo"));
+    return m_c.ExecuteTexto(ListaArticulos + QStringLiteral(" order by articulos.articulo"));
 }
 
 Recordset Catalogo::Busquita(const QString &texto)
 {
-    return m_c.Execute(ListaArticulos + QStringLiteral(" where articulos.articulo like ") + QStringLiteral("'%")
+    return m_c.ExecuteTexto(ListaArticulos + QStringLiteral(" where articulos.articulo like ") + QStringLiteral("'%")
                        + QLike(texto.trimmed()) + QStringLiteral("%'") + QStringLiteral(" order by articulos.articulo"));
 }
 
