@@ -80,7 +80,10 @@ void FormaArticulo::BuscaSeccionArticulos()
     CargaListView(lsGridSeccionArticulos, rs);
     rs.CloseRecordset();
     if (lsGridSeccionArticulos->columnas() >= 2) lsGridSeccionArticulos->ponAnchoColumnaTwips(1, 6000);
+    if (lsGridSeccionArticulos->columnas() >= 1) lsGridSeccionArticulos->ajustaAncho(0, true);
     lsGridSeccionArticulos->show();
+    // The form's window grows to hold the picker.
+    if (QWidget *marco = parentWidget()) marco->adjustSize();
 }
 
 void FormaArticulo::EligeSeccion()
