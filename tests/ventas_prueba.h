@@ -69,7 +69,10 @@ inline QStringList filas(const ListGrid *g)
 // Clicks a row of a list the way the mouse does.
 inline void clicFila(ListGrid *g, int fila)
 {
-    const QRect r = g->visualRect(g->model()->index(fila, 0));
+    // Hidden id columns have no width; click the first column one can see.
+    int c = 0;
+    while (c + 1 < g->columnas() && g->anchoColumna(c) == 0) ++c;
+    const QRect r = g->visualRect(g->model()->index(fila, c));
     QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, r.center());
 }
 }

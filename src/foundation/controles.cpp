@@ -118,6 +118,13 @@ void cierraVentana(QWidget *forma)
     else forma->close();
 }
 
+void creceParaContenido(QWidget *forma)
+{
+    QWidget *ventana = qobject_cast<QMdiSubWindow *>(forma->parentWidget());
+    if (!ventana) ventana = forma;
+    ventana->resize(ventana->size().expandedTo(ventana->sizeHint()));
+}
+
 void alFrente(QWidget *forma)
 {
     auto *sub = qobject_cast<QMdiSubWindow *>(forma->parentWidget());

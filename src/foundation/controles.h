@@ -40,4 +40,6 @@ QMdiSubWindow *abreAyudante(const QWidget *pantalla, QWidget *forma, bool centra
 void cierraVentana(QWidget *forma);
 // Shows the screen's window and makes it the active one.
 void alFrente(QWidget *forma);
+// Grows the screen's window when a part shown later (a picker list) needs more room; never shrinks it.
+void creceParaContenido(QWidget *forma);
 }

@@ -5,6 +5,7 @@
 #include <QAbstractTableModel>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QStyle>
@@ -477,4 +478,22 @@ void Ajustar_Ancho_Columna(ListGrid *grid, int modo)
 {
     if (!grid) return;
     for (int c = 1; c <= grid->columnas(); ++c) AjustaColumna(grid, c, modo);
+}
+
+void MuestraEleccion(ListGrid *lista, Recordset &rs)
+{
+    CargaListView(lista, rs);
+    rs.CloseRecordset();
+    if (lista->columnas() >= 2) lista->ponAnchoColumnaTwips(1, 6000);
+    lista->show();
+}
+
+bool TomaEleccion(ListGrid *lista, QLineEdit *caja, QString &tag)
+{
+    const int fila = lista->filaSeleccionada();
+    if (fila < 0) return false;
+    caja->setText(lista->texto(fila, 1));
+    tag = lista->texto(fila, 0);
+    lista->hide();
+    return true;
 }

@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QTableView>
 
+class QLineEdit;
 class ModeloListGrid;
 class Recordset;
 
@@ -102,6 +103,12 @@ private:
 // cell. The result is left at its end, open. A failing step is skipped.
 void CargaListView(ListGrid *grid, Recordset &rs);
 
+// A picker: a hidden list of ids and names that a click fills and shows.
+// Muestra loads it (the name column 6000 twips wide) and shows it; Toma, on a
+// click, copies the picked row's name to the box and its id to the tag, and
+// hides it again. False, with nothing changed, when no row is picked.
+void MuestraEleccion(ListGrid *lista, Recordset &rs);
+bool TomaEleccion(ListGrid *lista, QLineEdit *caja, QString &tag);
 
 // The old list view's automatic widths.
 constexpr int AnchoAlContenido = -1;               // widest cell text

@@ -28,8 +28,9 @@ inline void info(const QString &t, const QString &titulo = QString())
 { muestra(t, QMessageBox::Information, titulo); }
 inline void critico(const QString &t, const QString &titulo = QString())
 { muestra(t, QMessageBox::Critical, titulo); }
+// Yes/No questions carry no icon, as the shop's screens always showed them.
 inline bool pregunta(const QString &t, const QString &titulo = QString())
-{ return muestra(t, QMessageBox::Question, titulo, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes; }
+{ return muestra(t, QMessageBox::NoIcon, titulo, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes; }
 
 // Text prompt; returns false when cancelled.
 bool pideTexto(const QString &pregunta, const QString &titulo, QString &respuesta);
