@@ -142,6 +142,10 @@ void TstGerencia::abrePantalla_data()
     QTest::newRow("Sección Articulos") << "Command12" << "frmAltaSeccionArticulos";
     QTest::newRow("Articulos") << "Command4" << "frmArticulos";
     QTest::newRow("Alta Almacen") << "Command3" << "frmAltaAlmacenes";
+    QTest::newRow("Compra Bodega") << "Command9" << "frmEntradas";
+    QTest::newRow("Traspaso a Tienda") << "Command8" << "frmRequisicion";
+    QTest::newRow("Existencia en Tienda") << "Command6" << "frmExistenciaTienda";
+    QTest::newRow("Existencia en Bodega") << "Command11" << "frmExistenciaBodega";
 }
 
 void TstGerencia::abrePantalla()
@@ -183,9 +187,7 @@ void TstGerencia::pantallaNoDisponible_data()
 {
     QTest::addColumn<QString>("control");
     QTest::addColumn<QString>("texto");
-    const QStringList botones[] = {{"Command9", "Compra Bodega"},      {"Command11", "Existencia en Bodega"},
-                                   {"Command8", "Traspaso a Tienda"},  {"Command6", "Existencia en Tienda"},
-                                   {"Command5", "Impresora Ticket"},   {"Command1", "Usuarios del Sistema"},
+    const QStringList botones[] = {{"Command5", "Impresora Ticket"},   {"Command1", "Usuarios del Sistema"},
                                    {"Command7", "Reporte de tickets"}, {"Command13", "Sucursal"}};
     for (const QStringList &b : botones) QTest::newRow(qPrintable(b[1])) << b[0] << b[1];
 }

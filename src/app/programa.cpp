@@ -12,6 +12,10 @@
 #include "inventory/frmaltaalmacenes.h"
 #include "inventory/frmaltaseccionarticulos.h"
 #include "inventory/frmarticulos.h"
+#include "inventory/frmentradas.h"
+#include "inventory/frmexistenciabodega.h"
+#include "inventory/frmexistenciatienda.h"
+#include "inventory/frmrequisicion.h"
 #include "management/frmgerencia.h"
 #include "sales/frmventas.h"
 #include "shift/barraestado.h"
@@ -29,6 +33,10 @@ Programa::Programa(Conexion &conexion, MDIPrincipal *principal, QObject *parent)
     m_deGerencia.insert(QStringLiteral("frmArticulos"), {[this] { return new frmArticulos(m_sesion); }});
     m_deGerencia.insert(QStringLiteral("frmAltaSeccionArticulos"), {[this] { return new frmAltaSeccionArticulos(m_sesion); }});
     m_deGerencia.insert(QStringLiteral("frmAltaAlmacenes"), {[this] { return new frmAltaAlmacenes(m_sesion); }});
+    m_deGerencia.insert(QStringLiteral("frmEntradas"), {[this] { return new frmEntradas(m_sesion); }});
+    m_deGerencia.insert(QStringLiteral("frmRequisicion"), {[this] { return new frmRequisicion(m_sesion); }});
+    m_deGerencia.insert(QStringLiteral("frmExistenciaTienda"), {[this] { return new frmExistenciaTienda(m_sesion); }});
+    m_deGerencia.insert(QStringLiteral("frmExistenciaBodega"), {[this] { return new frmExistenciaBodega(m_sesion); }});
 }
 
 Programa::~Programa() = default;

@@ -77,22 +77,14 @@ FormaArticulo::FormaArticulo(Sesion &sesion, const char *nombre, const QString &
 void FormaArticulo::BuscaSeccionArticulos()
 {
     Recordset rs = m_catalogo.BuscaSeccionArticulos();
-    CargaListView(lsGridSeccionArticulos, rs);
-    rs.CloseRecordset();
-    if (lsGridSeccionArticulos->columnas() >= 2) lsGridSeccionArticulos->ponAnchoColumnaTwips(1, 6000);
+    MuestraEleccion(lsGridSeccionArticulos, rs);
     if (lsGridSeccionArticulos->columnas() >= 1) lsGridSeccionArticulos->ajustaAncho(0, true);
-    lsGridSeccionArticulos->show();
-    // The form's window grows to hold the picker.
-    if (QWidget *marco = parentWidget()) marco->adjustSize();
+    Controles::creceParaContenido(this);
 }
 
 void FormaArticulo::EligeSeccion()
 {
-    const int fila = lsGridSeccionArticulos->filaSeleccionada();
-    if (fila < 0) return;
-    txtSeccionArticulos->setText(lsGridSeccionArticulos->texto(fila, 1));
-    m_seccionTag = lsGridSeccionArticulos->texto(fila, 0);
-    lsGridSeccionArticulos->hide();
+    TomaEleccion(lsGridSeccionArticulos, txtSeccionArticulos, m_seccionTag);
 }
 
 DatosArticulo FormaArticulo::datos() const

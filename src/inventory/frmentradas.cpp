@@ -1,0 +1,123 @@
+#include "inventory/frmentradas.h"
+
+#include "foundation/basedatos.h"
+#include "foundation/controles.h"
+#include "foundation/fin.h"
+#include "foundation/formatos.h"
+#include "foundation/hojacalculo.h"
+#include "foundation/listgrid.h"
+#include "foundation/mensajes.h"
+#include "foundation/sesion.h"
+
+#include <QDateTime>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QVBoxLayout>
+
+frmEntradas::frmEntradas(Sesion &sesion, QWidget *parent)
+    : frmMovimiento(sesion,
+                    {"frmEntradas", QStringLiteral("ENTRADA DE ARTICULOS"), "lblEntrada",
+                     QStringLiteral(" id_articulo, articulo AS Articulo, preciopublico AS Precio, almacengeneral AS Existencia"),
+                     QStringLiteral("Entrada de articulos"), QStringLiteral("Agregar a la Entrada"),
+                     QStringLiteral("Guardar Entrada"),
+                     {QStringLiteral("id_articulo"), QStringLiteral("Articulo"), QStringLiteral("Precio"), QStringLiteral("Cantidad"),
+                      QStringLiteral("Importe"), QStringLiteral("id_orden"), QStringLiteral("Existencia")}},
+                    parent),
+      m_entrada(sesion.conexion())
+{
+    ProgressBar1 = new QProgressBar(this);
+    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    ProgressBar1->setValue(0);
+    m_arriba->addWidget(ProgressBar1);
+    ListGrid *g = lsGridEntrada();
+    g->ponAnchoColumna(0, 0);
+    g->ponAnchoColumnaTwips(1, 3800);
+    for (int c : {2, 3, 4}) {
+        g->ponAnchoColumnaTwips(c, 1440);
+        g->alineaColumnaDerecha(c);
+    }
+    g->ponAnchoColumna(5, 0);
+    g->ponAnchoColumna(6, 0);
+    connect(g, &ListGrid::teclaPresionada, this, [this](int tecla, const QString &) {
+        if (tecla == Qt::Key_Delete) protegido([this] { QuitaLinea(lsGridEntrada()->filaSeleccionada()); });
+    });
+
+    CargaArticulos();
+    NumeroEntrada = m_entrada.CreaConsecutivoEntrada();
+    muestraNumero(NumeroEntrada);
+}
+
+void frmEntradas::formatoArticulos(bool busqueda)
+{
+    ListGrid *g = lsGridArticulos();
+    if (g->columnas() < 4) return;
+    g->ponAnchoColumna(0, 0);
+    g->ponAnchoColumnaTwips(1, busqueda ? 2100 : 3000);
+    g->ponAnchoColumna(2, 0);
+    g->ponAnchoColumna(3, 0);
+}
+
+void frmEntradas::eligeArticulo(int fila)
+{
+    ListGrid *g = lsGridArticulos();
+    PrecioElegido = Dinero::inicial(g->texto(fila, 2));
+    IdElegido = Dinero::inicial(g->texto(fila, 0)).unidades() / Dinero::Escala;
+    ExistenciaElegida = Dinero::inicial(g->texto(fila, 3));
+    abreEntrada(g->texto(fila, 1));
+}
+
+void frmEntradas::Agregar()
+{
+    if (!frameAgregaEntrada->isVisible()) return;
+    // A quantity that is not a positive number adds no line at all.
+    const CantidadLeida c = EntradaAlmacen::LeeCantidad(txtCantidad->text());
+    if (!c.valida) {
+        Mensajes::muestra(c.motivo, QMessageBox::Warning, QStringLiteral("Verificar"));
+        return;
+    }
+    LineaEntrada l;
+    l.idArticulo = IdElegido;
+    l.articulo = txtArticulo->text();
+    l.precio = PrecioElegido;
+    l.cantidad = c.valor;
+    l.existencia = ExistenciaElegida;
+    m_entrada.agrega(l);
+    lsGridEntrada()->agregaFila(l.celdas());
+    cierraEntrada();
+}
+
+void frmEntradas::QuitaLinea(int fila)
+{
+    if (fila < 0 || fila >= lsGridEntrada()->filas()) return;
+    m_entrada.quita(fila);
+    lsGridEntrada()->quitaFila(fila);
+}
+
+void frmEntradas::Guardar()
+{
+    if (!Mensajes::pregunta(QStringLiteral("Desea agregar la ENTRADA de mercancia."))) return;
+    try {
+        m_entrada.Guarda(m_sesion.usuario());
+    } catch (const ErrorBD &e) {
+        if (!servidorRespondio(e)) throw;
+        Mensajes::critico(QStringLiteral("No se pudo guardar la entrada y no se guardó nada.\n"
+                                         "Las líneas siguen en pantalla; intente guardar de nuevo.\n\n(Error %1: %2)")
+                              .arg(e.numero)
+                              .arg(e.descripcion),
+                          QStringLiteral("Entrada no guardada"));
+        return;
+    }
+    Mensajes::aviso(QStringLiteral("Entrada guardada con exito!"));
+    const QDateTime ahora = QDateTime::currentDateTime();
+    const ResultadoHoja hoja = Exportar_Excel(
+        *lsGridEntrada(), ProgressBar1,
+        QStringLiteral("ENTRADA DE MERCANCIA AL ALMACEN GENERAL ") + m_sesion.leyendaTienda + QStringLiteral(" - ") + m_sesion.sucursal(),
+        QStringLiteral("DEL ") + Formatos::fecha(ahora.date()) + u' ' + Formatos::hora(ahora.time()));
+    if (hoja.hecha) {
+        Mensajes::info(QStringLiteral(" Datos exportados a Excel OK "));
+        if (!hoja.abierta)
+            Mensajes::info(QStringLiteral("No se pudo abrir la hoja de cálculo; está guardada en:\n") + hoja.archivo);
+    }
+    Controles::cierraVentana(this);
+}
