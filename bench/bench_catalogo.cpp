@@ -14,11 +14,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMdiSubWindow>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QTextStream>
-#include <vector>
 
 namespace {
 constexpr double Meta = 1.5;
@@ -29,32 +25,6 @@ const QString Lista = QStringLiteral("select ")
                       + QStringLiteral(" articulos.id_articulo, articulos.articulo AS Articulo, articulos.preciopublico AS Precio,")
                       + QStringLiteral(" seccionarticulos.seccionarticulos as Seccion") + QStringLiteral(" from articulos")
                       + QStringLiteral(" Left Join seccionarticulos On articulos.seccion = seccionarticulos.id_seccionarticulos");
-
-// Every value as text in memory, nothing else; the faster way of reading decimals.
-double base(const QString &sql, qint64 &filas)
-{
-    double mejor = 0;
-    for (auto precision : {QSql::LowPrecisionDouble, QSql::HighPrecision}) {
-        QElapsedTimer t;
-        t.start();
-        QSqlQuery q(DatosBench::bd().db());
-        q.setForwardOnly(true);
-        q.setNumericalPrecisionPolicy(precision);
-        if (!q.exec(sql)) throw ErrorBD(-1, q.lastError().text());
-        const int n = q.record().count();
-        std::vector<QStringList> datos;
-        while (q.next()) {
-            QStringList fila;
-            fila.reserve(n);
-            for (int i = 0; i < n; ++i) fila.append(q.value(i).toString());
-            datos.push_back(std::move(fila));
-        }
-        filas = qint64(datos.size());
-        const double v = ms(t.nsecsElapsed());
-        mejor = mejor == 0 ? v : qMin(mejor, v);
-    }
-    return mejor;
-}
 
 void tecla(QWidget *w, const QString &texto)
 {
@@ -85,7 +55,7 @@ int benchCatalogo(const QStringList &opciones)
     QList<double> baseLista, abrir, baseTecla, teclaPantalla;
     qint64 filasLista = 0, filasTecla = 0;
     for (int i = 0; i <= veces; ++i) {
-        const double b = base(Lista + QStringLiteral(" order by articulos.articulo"), filasLista);
+        const double b = DatosBench::referencia(Lista + QStringLiteral(" order by articulos.articulo"), filasLista);
         QElapsedTimer t;
         t.start();
         auto *l = new frmArticulos(sesion);
@@ -97,7 +67,7 @@ int benchCatalogo(const QStringList &opciones)
             return 2;
         }
         const QString letra = letras[i % letras.size()];
-        const double bt = base(Lista + QStringLiteral(" where articulos.articulo like '%") + letra
+        const double bt = DatosBench::referencia(Lista + QStringLiteral(" where articulos.articulo like '%") + letra
                                    + QStringLiteral("%' order by articulos.articulo"),
                                filasTecla);
         auto *busca = l->findChild<QLineEdit *>(QStringLiteral("txtBusca"));

@@ -4,16 +4,11 @@
 #include "datos_articulos.h"
 
 #include "foundation/basedatos.h"
-#include "foundation/basedatos.h"
 #include "foundation/listgrid.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QTextStream>
-#include <vector>
 
 namespace {
 // The catalogue screen's whole-catalogue statement, piece by piece.
@@ -27,30 +22,6 @@ const QString SentenciaCatalogo = QStringLiteral("select ")
 constexpr double Meta = 1.5;
 
 double ms(qint64 ns) { return ns / 1e6; }
-
-// Every value as text in memory, nothing else: the least any loader has to do.
-double base(QSqlDatabase &db, QSql::NumericalPrecisionPolicy precision, qint64 &filas)
-{
-    QElapsedTimer t;
-    t.start();
-    {
-        QSqlQuery q(db);
-        q.setForwardOnly(true);
-        q.setNumericalPrecisionPolicy(precision);
-        if (!q.exec(SentenciaCatalogo)) throw ErrorBD(-1, q.lastError().text());
-        const int n = q.record().count();
-        std::vector<QStringList> datos;
-        if (q.size() > 0) datos.reserve(size_t(q.size()));
-        while (q.next()) {
-            QStringList fila;
-            fila.reserve(n);
-            for (int i = 0; i < n; ++i) fila.append(q.value(i).toString());
-            datos.push_back(std::move(fila));
-        }
-        filas = qint64(datos.size());
-    }
-    return ms(t.nsecsElapsed());
-}
 
 struct TiemposGrid {
     double ejecuta, carga, pinta, total;
@@ -92,8 +63,8 @@ int benchGrid(const QStringList &opciones)
 
     // Both readers once before measuring: the server's pages and the client's code warm.
     qint64 filasBase = 0;
-    base(DatosBench::bd().db(), QSql::LowPrecisionDouble, filasBase);
-    base(DatosBench::bd().db(), QSql::HighPrecision, filasBase);
+    DatosBench::leeComoTexto(SentenciaCatalogo, QSql::LowPrecisionDouble, filasBase);
+    DatosBench::leeComoTexto(SentenciaCatalogo, QSql::HighPrecision, filasBase);
     grid(g);
     if (g.filas() != filasBase) {
         out << "El grid tiene " << g.filas() << " filas y la sentencia dio " << filasBase << ".\n";
@@ -102,8 +73,8 @@ int benchGrid(const QStringList &opciones)
 
     QList<double> baseDoble, baseTexto, total, ejecuta, carga, pinta;
     for (int i = 0; i < veces; ++i) {
-        baseDoble << base(DatosBench::bd().db(), QSql::LowPrecisionDouble, filasBase);
-        baseTexto << base(DatosBench::bd().db(), QSql::HighPrecision, filasBase);
+        baseDoble << DatosBench::leeComoTexto(SentenciaCatalogo, QSql::LowPrecisionDouble, filasBase);
+        baseTexto << DatosBench::leeComoTexto(SentenciaCatalogo, QSql::HighPrecision, filasBase);
         const TiemposGrid t = grid(g);
         total << t.total;
         ejecuta << t.ejecuta;

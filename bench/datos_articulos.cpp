@@ -2,12 +2,15 @@
 
 #include "foundation/basedatos.h"
 #include "foundation/config.h"
-#include "foundation/basedatos.h"
 #include "foundation/instalacion.h"
 
 #include <QElapsedTimer>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTextStream>
 #include <random>
+#include <vector>
 
 namespace {
 // Counter-like names: kind, brand, flavour and size, so the sort by name has work to do.
@@ -123,5 +126,33 @@ int opcionesYCatalogo(const QStringList &opciones, Catalogo &cat, int &veces, QT
         return 2;
     }
     return 0;
+}
+
+double leeComoTexto(const QString &sql, QSql::NumericalPrecisionPolicy precision, qint64 &filas)
+{
+    QElapsedTimer t;
+    t.start();
+    {
+        QSqlQuery q(bd().db());
+        q.setForwardOnly(true);
+        q.setNumericalPrecisionPolicy(precision);
+        if (!q.exec(sql)) throw ErrorBD(-1, q.lastError().text());
+        const int n = q.record().count();
+        std::vector<QStringList> datos;
+        if (q.size() > 0) datos.reserve(size_t(q.size()));
+        while (q.next()) {
+            QStringList fila;
+            fila.reserve(n);
+            for (int i = 0; i < n; ++i) fila.append(q.value(i).toString());
+            datos.push_back(std::move(fila));
+        }
+        filas = qint64(datos.size());
+    }
+    return t.nsecsElapsed() / 1e6;
+}
+
+double referencia(const QString &sql, qint64 &filas)
+{
+    return qMin(leeComoTexto(sql, QSql::LowPrecisionDouble, filas), leeComoTexto(sql, QSql::HighPrecision, filas));
 }
 }
