@@ -8,6 +8,8 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QProcess>
 
 namespace Prueba {
 
@@ -74,6 +76,31 @@ QStringList filas(const QString &sql)
         r << celdas.join(u'|');
     }
     return r;
+}
+
+QJsonObject leeHoja(const QString &archivo)
+{
+    QProcess p;
+    p.start("/usr/bin/python3", {"-c", R"(
+import json, sys, openpyxl
+libro = openpyxl.load_workbook(sys.argv[1])
+hoja = libro.worksheets[0]
+celdas = {}
+negritas = []
+formatos = {}
+for fila in hoja.iter_rows():
+    for c in fila:
+        if c.value is not None:
+            celdas[c.coordinate] = str(c.value)
+            if c.font is not None and c.font.b:
+                negritas.append(c.coordinate)
+            if c.number_format != "General":
+                formatos[c.coordinate] = c.number_format
+print(json.dumps({"hojas": libro.sheetnames, "uniones": sorted(str(r) for r in hoja.merged_cells.ranges),
+                  "celdas": celdas, "negritas": negritas, "formatos": formatos}))
+)", archivo});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0) return {};
+    return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
 }
 
 MDIPrincipal *abrePrincipal(int ancho, int alto)

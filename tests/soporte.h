@@ -4,6 +4,7 @@
 #include "foundation/basedatos.h"
 #include "foundation/mensajes.h"
 
+#include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -28,6 +29,12 @@ void ejecuta(const QString &sql);
 QString valor(const QString &sql);
 // Every row as display texts joined by "|".
 QStringList filas(const QString &sql);
+
+// A written .xlsx read back (with openpyxl): "hojas" (sheet names), "uniones"
+// (merged ranges, sorted), "celdas" (every cell by its coordinate, as text) and
+// "negritas" (bold cells), "formatos" (number formats other than General, by
+// coordinate). Empty when it could not be read.
+QJsonObject leeHoja(const QString &archivo);
 
 // A shown main window of the given size, for screens to open in.
 MDIPrincipal *abrePrincipal(int ancho, int alto);

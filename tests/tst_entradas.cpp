@@ -47,8 +47,6 @@ private slots:
 private:
     frmEntradas *abre();
     void elige(frmEntradas *e, const QString &nombre, const QString &cantidad);
-    // The .xlsx read back: sheet names, merged ranges, every cell as text, bold cells.
-    static QJsonObject leeHoja(const QString &archivo);
     QStringList hojas() const { return QDir(m_documentos.path()).entryList({"*.xlsx"}, QDir::Files, QDir::Name); }
     MDIPrincipal *m_w = nullptr;
     Programa *m_p = nullptr;
@@ -113,28 +111,6 @@ void TstEntradas::elige(frmEntradas *e, const QString &nombre, const QString &ca
     QCOMPARE(caja(e, "txtArticulo")->text(), nombre);
     QVERIFY(caja(e, "txtCantidad")->hasFocus());
     caja(e, "txtCantidad")->setText(cantidad);
-}
-
-QJsonObject TstEntradas::leeHoja(const QString &archivo)
-{
-    QProcess p;
-    p.start("/usr/bin/python3", {"-c", R"(
-import json, sys, openpyxl
-libro = openpyxl.load_workbook(sys.argv[1])
-hoja = libro.worksheets[0]
-celdas = {}
-negritas = []
-for fila in hoja.iter_rows():
-    for c in fila:
-        if c.value is not None:
-            celdas[c.coordinate] = str(c.value)
-            if c.font is not None and c.font.b:
-                negritas.append(c.coordinate)
-print(json.dumps({"hojas": libro.sheetnames, "uniones": sorted(str(r) for r in hoja.merged_cells.ranges),
-                  "celdas": celdas, "negritas": negritas}))
-)", archivo});
-    if (!p.waitForFinished(30000) || p.exitCode() != 0) return {};
-    return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
 }
 
 void TstEntradas::apertura()
@@ -218,7 +194,7 @@ void TstEntradas::dosLineasYHoja()
     QCOMPARE(hojas().size(), 1);
     const QString archivo = QDir(m_documentos.path()).filePath(hojas()[0]);
     QCOMPARE(m_abiertas, QList<QUrl>{QUrl::fromLocalFile(archivo)});
-    const QJsonObject h = leeHoja(archivo);
+    const QJsonObject h = Prueba::leeHoja(archivo);
     QCOMPARE(h["hojas"].toArray(), QJsonArray{"Hoja1"});
     QCOMPARE(h["uniones"].toArray(), QJsonArray({"A1:F1", "A2:F2", "A3:F3"}));
     const QJsonObject c = h["celdas"].toObject();
@@ -286,7 +262,7 @@ void TstEntradas::entradaVacia()
     QTRY_VERIFY(!vivo);
     // The sheet still has its heading and the headers.
     QCOMPARE(hojas().size(), 1);
-    const QJsonObject c = leeHoja(QDir(m_documentos.path()).filePath(hojas()[0]))["celdas"].toObject();
+    const QJsonObject c = Prueba::leeHoja(QDir(m_documentos.path()).filePath(hojas()[0]))["celdas"].toObject();
     QCOMPARE(c["B5"].toString(), QStringLiteral("Articulo"));
     QVERIFY(!c.contains("A6"));
 }

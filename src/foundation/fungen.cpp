@@ -9,6 +9,7 @@
 #include <QFocusEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QScreen>
 #include <QPrinterInfo>
 #include <QWidget>
 
@@ -36,6 +37,19 @@ void CentraForma(QWidget *forma, QWidget *principal)
     else if (auto *hija = principal->findChild<QMdiArea *>()) area = hija->viewport();
     const QSize dentro = area->size();
     marco->move((dentro.width() - marco->width()) / 2, (dentro.height() - marco->height()) / 2);
+}
+
+void CentraEnPantalla(QWidget *forma)
+{
+    if (!forma) return;
+    QWidget *marco = forma;
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(forma->parentWidget())) marco = sub;
+    QWidget *area = marco->parentWidget();
+    QScreen *pantalla = (area ? area : marco)->screen();
+    if (!pantalla) return;
+    const QPoint centro = pantalla->geometry().center();
+    const QPoint en = area ? area->mapFromGlobal(centro) : centro;
+    marco->move(en.x() - marco->width() / 2, en.y() - marco->height() / 2);
 }
 
 QString textoSinConexion()

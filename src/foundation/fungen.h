@@ -20,6 +20,9 @@ bool SalidaPorElUsuario(const QEvent *e);
 // Places a screen in the middle of the main window's inner area (the main
 // window or its area may be given).
 void CentraForma(QWidget *forma, QWidget *principal);
+// Places a screen in its window's area so that it stands in the middle of the
+// whole display the main window is on.
+void CentraEnPantalla(QWidget *forma);
 
 // Opens the till's connection; on an unreachable server shows the connection
 // message and ends the program. Returns false when the program is ending.

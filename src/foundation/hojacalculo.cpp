@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QUrl>
 #include <xlsxwriter.h>
 
@@ -22,13 +23,19 @@ std::function<bool(const QUrl &)> &abridor()
     return a;
 }
 
-// A number as a spreadsheet reads it: only texts written exactly as plain decimals.
-bool comoNumero(const QString &t, double &valor)
+enum class Numero { No, Plano, Monto };
+
+// A number as a spreadsheet reads it: texts written exactly as plain decimals,
+// and amounts as the lists show them ("#,##0.00"), which keep that look.
+Numero comoNumero(const QString &t, double &valor)
 {
-    const auto d = Dinero::estricto(t);
-    if (!d || d->plano() != t) return false;
+    static const QRegularExpression monto(QStringLiteral("^-?\\d{1,3}(,\\d{3})*\\.\\d\\d$"));
+    const bool esMonto = monto.match(t).hasMatch();
+    const QString limpio = esMonto ? QString(t).remove(u',') : t;
+    const auto d = Dinero::estricto(limpio);
+    if (!d || (!esMonto && d->plano() != t)) return Numero::No;
     valor = double(d->unidades()) / Dinero::Escala;
-    return true;
+    return esMonto ? Numero::Monto : Numero::Plano;
 }
 }
 
@@ -82,20 +89,34 @@ bool DocumentoHoja::escribe(const QString &ruta, QString &error) const
     lxw_worksheet *hoja = workbook_add_worksheet(libro, "Hoja1");
     lxw_format *negrita = workbook_add_format(libro);
     format_set_bold(negrita);
+    lxw_format *monto = workbook_add_format(libro);
+    format_set_num_format(monto, "#,##0.00");
+    lxw_format *montoNegrita = workbook_add_format(libro);
+    format_set_num_format(montoNegrita, "#,##0.00");
+    format_set_bold(montoNegrita);
     for (int c = 1; c <= columnas(); ++c)
         worksheet_set_column(hoja, lxw_col_t(c - 1), lxw_col_t(c - 1), anchoColumna(c), nullptr);
     for (int f : m_negritas) worksheet_set_row(hoja, lxw_row_t(f - 1), LXW_DEF_ROW_HEIGHT, negrita);
     for (auto i = m_celdas.cbegin(); i != m_celdas.cend(); ++i) {
         const lxw_row_t f = lxw_row_t(i.key().first - 1);
         const lxw_col_t c = lxw_col_t(i.key().second - 1);
-        lxw_format *formato = m_negritas.contains(i.key().first) ? negrita : nullptr;
+        const bool enNegrita = m_negritas.contains(i.key().first);
         double valor = 0;
         bool unida = false;
         for (const auto &u : m_uniones)
             if (u.first == i.key().first && u.second.first == i.key().second) unida = true;
         if (unida) continue;
-        if (comoNumero(i.value(), valor)) worksheet_write_number(hoja, f, c, valor, formato);
-        else worksheet_write_string(hoja, f, c, i.value().toUtf8().constData(), formato);
+        switch (comoNumero(i.value(), valor)) {
+        case Numero::Plano:
+            worksheet_write_number(hoja, f, c, valor, enNegrita ? negrita : nullptr);
+            break;
+        case Numero::Monto:
+            worksheet_write_number(hoja, f, c, valor, enNegrita ? montoNegrita : monto);
+            break;
+        case Numero::No:
+            worksheet_write_string(hoja, f, c, i.value().toUtf8().constData(), enNegrita ? negrita : nullptr);
+            break;
+        }
     }
     for (const auto &u : m_uniones) {
         const QByteArray texto = celda(u.first, u.second.first).toUtf8();
@@ -178,4 +199,11 @@ ResultadoHoja Exportar_Excel(const ListGrid &grid, QProgressBar *ProgressBar1, c
 
 namespace Hojas {
 void ponAbridor(std::function<bool(const QUrl &)> a) { abridor() = std::move(a); }
+
+void avisaExportada(const ResultadoHoja &hoja)
+{
+    if (!hoja.hecha) return;
+    Mensajes::info(QStringLiteral(" Datos exportados a Excel OK "));
+    if (!hoja.abierta) Mensajes::info(QStringLiteral("No se pudo abrir la hoja de cálculo; está guardada en:\n") + hoja.archivo);
+}
 }

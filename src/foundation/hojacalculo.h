@@ -28,8 +28,8 @@ public:
     int anchoColumna(int columna) const;
 
     // Writes the .xlsx (one worksheet, "Hoja1"). A text that is a plain decimal
-    // number is written as a number, as a spreadsheet would read it; every other
-    // text as text. False, with the reason, when the file could not be written.
+    // number is written as a number, as a spreadsheet would read it, and so is an
+    // amount written "#,##0.00", with that number format; every other text as text. False, with the reason, when the file could not be written.
     bool escribe(const QString &ruta, QString &error) const;
 
 private:
@@ -59,4 +59,7 @@ DocumentoHoja DocumentoExportacion(const ListGrid &grid, const QString &linea2, 
 namespace Hojas {
 // Opens a written sheet; the desktop's default application unless tests set their own.
 void ponAbridor(std::function<bool(const QUrl &)> abridor);
+// Tells a written sheet (" Datos exportados a Excel OK "), and where it is
+// when the desktop could not open it; nothing for a sheet not written.
+void avisaExportada(const ResultadoHoja &hoja);
 }

@@ -114,10 +114,6 @@ void frmEntradas::Guardar()
         *lsGridEntrada(), ProgressBar1,
         QStringLiteral("ENTRADA DE MERCANCIA AL ALMACEN GENERAL ") + m_sesion.leyendaTienda + QStringLiteral(" - ") + m_sesion.sucursal(),
         QStringLiteral("DEL ") + Formatos::fecha(ahora.date()) + u' ' + Formatos::hora(ahora.time()));
-    if (hoja.hecha) {
-        Mensajes::info(QStringLiteral(" Datos exportados a Excel OK "));
-        if (!hoja.abierta)
-            Mensajes::info(QStringLiteral("No se pudo abrir la hoja de cálculo; está guardada en:\n") + hoja.archivo);
-    }
+    Hojas::avisaExportada(hoja);
     Controles::cierraVentana(this);
 }

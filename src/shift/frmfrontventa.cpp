@@ -1,7 +1,7 @@
 #include "shift/frmfrontventa.h"
 
 #include "foundation/basedatos.h"
-#include "foundation/class1.h"
+#include "foundation/globoticket.h"
 #include "foundation/controles.h"
 #include "foundation/fin.h"
 #include "foundation/formatos.h"
@@ -105,11 +105,11 @@ frmFrontVenta::frmFrontVenta(Sesion &sesion, QWidget *parent) : QWidget(parent),
             Salir();
         });
     });
-    connect(lsGridTurnos, &ListGrid::ratonMovido, this,
-            [this](int fila, const QPoint &) { protegido([this, fila] { globoSobreFila(fila); }); });
 
     // The till's shift can move while the screen is open (another till closed it).
     connect(&m_sesion, &Sesion::turnoCambiado, this, [this](long long t) { lblElTurno->setText(QString::number(t)); });
+    // And the branch, renamed from the management menu.
+    connect(&m_sesion, &Sesion::sucursalCambiada, this, [this] { lblSucursal->setText(m_sesion.sucursal()); });
 
     // Load
     lblSucursal->setText(m_sesion.sucursal());
@@ -120,11 +120,7 @@ frmFrontVenta::frmFrontVenta(Sesion &sesion, QWidget *parent) : QWidget(parent),
     Frame2->setVisible(m_sesion.esAdmin());
     Command2->setVisible(m_sesion.esAdmin());
     Image3->setVisible(!m_sesion.esAdmin());
-    GloboTicket = new Class1(this);
-    GloboTicket->setBackColor(8438015);
-    GloboTicket->setEstilo(1);
-    GloboTicket->setIcono(1);
-    GloboTicket->setDuracion(50000);
+    m_globo = new GloboTicket(m_sesion.conexion(), lsGridTurnos, this);
     timerHora->start();
 }
 
@@ -143,43 +139,6 @@ void frmFrontVenta::muestraCorte(const CorteCaja &corte)
     for (const FilaCorte &f : corte.tickets) lsGridTurnos->agregaFila({f.fecha, f.ticket, f.abono, f.concepto});
     for (const QStringList &r : corte.resumen()) lsGridTurnos->agregaFila(r);
     Ajustar_Ancho_Columna(lsGridTurnos, AnchoAlContenidoYEncabezado);
-}
-
-void frmFrontVenta::DameArticulosTicket(const QString &ticket)
-{
-    Recordset rs = m_sesion.conexion().Execute(QStringLiteral("select") + QStringLiteral(" articulos.articulo as Articulo,")
-           + QStringLiteral(" venta.id_articulo as id_articulo,") + QStringLiteral(" venta.precio as Precio,")
-           + QStringLiteral(" venta.cantidad as Cant,") + QStringLiteral(" (venta.precio * venta.cantidad) as Importe,")
-           + QStringLiteral(" venta.id_venta as id_venta,") + QStringLiteral(" articulos.existencia as Existencia")
-           + QStringLiteral(" from venta, articulos") + QStringLiteral(" where venta.id_ticket = '")
-           + Q(Dinero::inicial(ticket).plano()) + u'\''
-           + QStringLiteral(" and venta.id_articulo = articulos.id_articulo")
-           + QStringLiteral(" and venta.status = 1") + QStringLiteral(" order by venta.fecha ASC"));
-    if (rs.RecordCount() > 0) {
-        CuantosArticulos = rs.RecordCount();
-        TextoArticulos.clear();
-        for (; !rs.Eof(); rs.MoveNext())
-            TextoArticulos += QStringLiteral("\r\nArticulo: ") + rs.Fields("Articulo").texto() + QStringLiteral(" - ")
-                              + rs.Fields("Cant").texto() + QStringLiteral(" X ") + rs.Fields("Precio").texto()
-                              + QStringLiteral(" = ") + rs.Fields("Importe").texto();
-    }
-    rs.CloseRecordset();
-}
-
-void frmFrontVenta::globoSobreFila(int fila)
-{
-    if (fila < 0) return;
-    const QString ticket = lsGridTurnos->texto(fila, 1);
-    if (Dinero::inicial(ticket) <= Dinero()) return;
-    if (fila == RenglonMostrado) return;
-    GloboTicket->Destroy();
-    DameArticulosTicket(ticket);
-    const QString texto = QStringLiteral("Articulos Vendidos: ") + QString::number(CuantosArticulos)
-                          + QStringLiteral("\r\nPara el Ticket: ") + ticket + QStringLiteral("\r\n") + TextoArticulos;
-    RenglonMostrado = fila;
-    GloboTicket->setTitulo(QStringLiteral("Ticket : ") + ticket);
-    GloboTicket->setTexto(texto);
-    GloboTicket->Crear(lsGridTurnos);
 }
 
 void frmFrontVenta::ChecaCierreFinTurno()
@@ -257,6 +216,6 @@ void frmFrontVenta::Salir()
 
 void frmFrontVenta::cierraPantalla()
 {
-    GloboTicket->Destroy();
+    m_globo->Destroy();
     Controles::cierraVentana(this);
 }

@@ -5,7 +5,7 @@
 #include <QWidget>
 #include <functional>
 
-class Class1;
+class GloboTicket;
 class ListGrid;
 class QGroupBox;
 class QLabel;
@@ -23,7 +23,6 @@ public:
 
     // Counts the shift's cut and shows it in the grid.
     void LosTurnos(long long turno);
-    void DameArticulosTicket(const QString &ticket);
     void ChecaCierreFinTurno();
     void BotonCerrarTurno();
     void Imprimir();
@@ -43,9 +42,6 @@ public:
     QDateTime FechaInicioTurno;
     QDateTime FechaFinTurno;
     int ImprimeDetalle = 0;
-    QString TextoArticulos;
-    long long CuantosArticulos = 0;
-    int RenglonMostrado = -1; // no balloon built yet
 
 signals:
     // VENDER.
@@ -56,13 +52,12 @@ signals:
 private:
     bool rehusa(const QString &accion) const { return rehusaPorVentaEnCurso && rehusaPorVentaEnCurso(accion); }
     void muestraCorte(const CorteCaja &corte);
-    void globoSobreFila(int fila);
     void cierraPantalla();
 
     Sesion &m_sesion;
     CorteCaja m_corte;
     ListGrid *lsGridTurnos;
-    Class1 *GloboTicket;
+    GloboTicket *m_globo;   // the articles of the ticket under the pointer
     QLabel *FechaPrincipal;
     QLabel *lblhora;
     QLabel *lblElTurno;
