@@ -46,6 +46,7 @@ frmGerencia::frmGerencia(Sesion &sesion, QWidget *parent) : QWidget(parent)
     Image1->setPixmap(Iconos::caja(72));
     QLabel *titulo = Controles::etiqueta(this, "lblTitulo", QStringLiteral("GERENCIA"), 16, true);
     QLabel *lblSucursal = Controles::etiqueta(this, "lblSucursal", sesion.sucursal(), 11);
+    connect(&sesion, &Sesion::sucursalCambiada, lblSucursal, [lblSucursal, &sesion] { lblSucursal->setText(sesion.sucursal()); });
     auto *encabezado = new QVBoxLayout;
     encabezado->addWidget(titulo);
     encabezado->addWidget(lblSucursal);

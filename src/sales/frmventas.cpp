@@ -268,6 +268,9 @@ frmVentas::frmVentas(Sesion &sesion, QWidget *parent) : QWidget(parent), m_sesio
     // The sale asks for a shift only when none is open to take it.
     m_venta->abreTurno = [this] { return abreTurno && abreTurno(); };
 
+    // The branch can be renamed while the screen is open.
+    connect(&m_sesion, &Sesion::sucursalCambiada, this, [this] { lblSucursal->setText(m_sesion.sucursal()); });
+
     // Opening
     lblSucursal->setText(m_sesion.sucursal());
     lblFechaComanda->setText(Formatos::fecha(m_sesion.fechaHoy.isValid() ? m_sesion.fechaHoy.date() : QDate::currentDate()));

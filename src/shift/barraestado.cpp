@@ -27,7 +27,10 @@ void LlenaBarraEstado(QStatusBar *barra, const Sesion &sesion)
 {
     VaciaBarraEstado(barra);
     panel(barra, 1, QStringLiteral(" Sistema Quelvo ") + versionPrograma() + u' ');
-    panel(barra, 2, sesion.leyendaTienda + QStringLiteral(" - ") + sesion.sucursal());
+    QLabel *sucursal = panel(barra, 2, sesion.leyendaTienda + QStringLiteral(" - ") + sesion.sucursal());
+    QObject::connect(&sesion, &Sesion::sucursalCambiada, sucursal, [sucursal, &sesion] {
+        sucursal->setText(sesion.leyendaTienda + QStringLiteral(" - ") + sesion.sucursal());
+    });
     QLabel *fecha = panel(barra, 3, QString());
     QLabel *hora = panel(barra, 4, QString());
     panel(barra, 5, QStringLiteral("Usuario: ") + sesion.usuario());

@@ -1,0 +1,92 @@
+#include "management/frmimpresoraticket.h"
+
+#include "foundation/basedatos.h"
+#include "foundation/controles.h"
+#include "foundation/fin.h"
+#include "foundation/fungen.h"
+#include "foundation/iconos.h"
+#include "foundation/mensajes.h"
+#include "foundation/sesion.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+void ImpresoraCupon::GuardaImpresoraCupon(const QString &nombre)
+{
+    const Recordset rs = m_c.Execute(QStringLiteral("UPDATE impresoraticket") + QStringLiteral(" SET ")
+                                     + QStringLiteral(" impresoraticket = '") + Q(nombre) + QStringLiteral("', ")
+                                     + QStringLiteral(" impresora = 'CUPON'") + QStringLiteral(" WHERE id_impresora = '1'"));
+    if (rs.filasAfectadas() > 0) return;
+    // The server counts only rows it changed: the same name stored again is no missing row.
+    if (m_c.Execute(QStringLiteral("select id_impresora from impresoraticket where id_impresora = '1'")).RecordCount() > 0)
+        return;
+    m_c.Execute(QStringLiteral("insert INTO impresoraticket") + QStringLiteral("(id_impresora, impresora, impresoraticket) ")
+                + QStringLiteral(" values ('1', 'CUPON', '") + Q(nombre) + QStringLiteral("');"))
+        .CloseRecordset();
+}
+
+frmImpresoraTicket::frmImpresoraTicket(Sesion &sesion, QWidget *parent)
+    : FormaAyudante(parent), m_sesion(sesion), m_cupon(sesion.conexion())
+{
+    setObjectName(QStringLiteral("frmImpresoraTicket"));
+    setWindowTitle(QStringLiteral("Elegir Impresora."));
+    QLabel *Label1 = Controles::etiqueta(this, "Label1", QStringLiteral("Elegir Impresora."), 14, true);
+    m_lista = new QListWidget(this);
+    m_lista->setObjectName(QStringLiteral("List1"));
+    m_lista->setMinimumSize(360, 220);
+    QToolButton *Image2 = Controles::botonImagen(this, "Image2", Iconos::aceptarCambios(), QStringLiteral("Guardar"), 40);
+    QToolButton *Image1 = Controles::botonImagen(this, "Image1", Iconos::salir(), QStringLiteral("Salir"), 40);
+    auto *abajo = new QHBoxLayout;
+    abajo->addStretch();
+    abajo->addWidget(Image2);
+    abajo->addWidget(Image1);
+    auto *lay = new QVBoxLayout(this);
+    lay->setContentsMargins(16, 12, 16, 12);
+    lay->addWidget(Label1);
+    lay->addWidget(m_lista, 1);
+    lay->addLayout(abajo);
+
+    // A click, or the arrow keys moving the selection, picks the entry.
+    connect(m_lista, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) { elige(item); });
+    connect(m_lista, &QListWidget::itemSelectionChanged, this, [this] {
+        const QList<QListWidgetItem *> elegidas = m_lista->selectedItems();
+        if (!elegidas.isEmpty()) elige(elegidas.first());
+    });
+    connect(Image2, &QToolButton::clicked, this, [this] { protegido([this] { Guardar(); }); });
+    connect(Image1, &QToolButton::clicked, this, [this] { Controles::cierraVentana(this); });
+
+    // Load
+    Obtener_Impresoras();
+}
+
+void frmImpresoraTicket::Obtener_Impresoras()
+{
+    m_lista->clear();
+    m_lista->addItems(Impresoras::instaladas());
+}
+
+void frmImpresoraTicket::elige(const QListWidgetItem *item)
+{
+    // Only the till's name changes; printing keeps its printer until a save.
+    if (item) m_sesion.impresoraTicket = item->text();
+}
+
+void frmImpresoraTicket::Guardar()
+{
+    try {
+        m_cupon.GuardaImpresoraCupon(m_sesion.impresoraTicket);
+    } catch (const ErrorBD &e) {
+        if (!servidorRespondio(e)) throw;
+        Mensajes::critico(QStringLiteral("No se pudo guardar la impresora; se sigue usando la que estaba.\n\n(Error %1: %2)")
+                              .arg(e.numero)
+                              .arg(e.descripcion),
+                          QStringLiteral("Impresora no guardada"));
+        return;
+    }
+    Mensajes::info(QStringLiteral("Impresora guardada"));
+    TraeImpresoraTicket(m_sesion);
+    Controles::cierraVentana(this);
+}
