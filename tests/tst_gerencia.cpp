@@ -10,6 +10,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QScreen>
 #include <algorithm>
 
 using namespace PruebaVentas;
@@ -26,6 +27,8 @@ private slots:
     void botones();
     void abrePantalla_data();
     void abrePantalla();
+    void pantallaSinBloqueo_data();
+    void pantallaSinBloqueo();
     void pantallaNoDisponible_data();
     void pantallaNoDisponible();
     void cerrarMenuTraeFrente_data();
@@ -59,6 +62,7 @@ void TstGerencia::init()
     m_p = Prueba::abrePrograma(m_w);
     sesion(m_p->sesion(), "ana", "ADMI");
     articulo(1, "750100", "COCA 600", "15", "10");
+    Prueba::ejecuta("insert into sucursales (id_sucursal, sucursal, domicilio, ip_sucursal) values (1, 'Centro', 'Av. Revolución 12', '')");
 }
 
 void TstGerencia::cleanup()
@@ -87,7 +91,11 @@ QList<QWidget *> TstGerencia::abiertas(const QString &nombre) const
 
 bool TstGerencia::centrada(QWidget *w) const
 {
-    const QPoint c = marco(w)->geometry().center(), a = m_w->area()->viewport()->rect().center();
+    // The branch screen stands in the middle of the whole display, the others in the middle of the area.
+    const QPoint a = w->objectName() == QLatin1String("frmSucursal")
+                         ? m_w->area()->viewport()->mapFromGlobal(m_w->screen()->geometry().center())
+                         : m_w->area()->viewport()->rect().center();
+    const QPoint c = marco(w)->geometry().center();
     return qAbs(c.x() - a.x()) <= 1 && qAbs(c.y() - a.y()) <= 1;
 }
 
@@ -139,19 +147,22 @@ void TstGerencia::abrePantalla_data()
 {
     QTest::addColumn<QString>("control");
     QTest::addColumn<QString>("pantalla");
-    QTest::newRow("Sección Articulos") << "Command12" << "frmAltaSeccionArticulos";
-    QTest::newRow("Articulos") << "Command4" << "frmArticulos";
-    QTest::newRow("Alta Almacen") << "Command3" << "frmAltaAlmacenes";
-    QTest::newRow("Compra Bodega") << "Command9" << "frmEntradas";
-    QTest::newRow("Traspaso a Tienda") << "Command8" << "frmRequisicion";
-    QTest::newRow("Existencia en Tienda") << "Command6" << "frmExistenciaTienda";
-    QTest::newRow("Existencia en Bodega") << "Command11" << "frmExistenciaBodega";
+    QTest::addColumn<QString>("cerrar");
+    QTest::newRow("Sección Articulos") << "Command12" << "frmAltaSeccionArticulos" << "Image3";
+    QTest::newRow("Articulos") << "Command4" << "frmArticulos" << "Image3";
+    QTest::newRow("Alta Almacen") << "Command3" << "frmAltaAlmacenes" << "Image3";
+    QTest::newRow("Compra Bodega") << "Command9" << "frmEntradas" << "Image3";
+    QTest::newRow("Traspaso a Tienda") << "Command8" << "frmRequisicion" << "Image3";
+    QTest::newRow("Existencia en Tienda") << "Command6" << "frmExistenciaTienda" << "Image3";
+    QTest::newRow("Existencia en Bodega") << "Command11" << "frmExistenciaBodega" << "Image3";
+    QTest::newRow("Sucursal") << "Command13" << "frmSucursal" << "cmdCancelar";
 }
 
 void TstGerencia::abrePantalla()
 {
     QFETCH(QString, control);
     QFETCH(QString, pantalla);
+    QFETCH(QString, cerrar);
     Prueba::Mensajero msj;
     frmGerencia *g = abreMenu();
     QVERIFY(g);
@@ -174,7 +185,7 @@ void TstGerencia::abrePantalla()
     QCOMPARE(activa(), w.data());
     QVERIFY(!g->isEnabled());
     // Closed, the menu works again and the button opens a new screen.
-    w->findChild<QToolButton *>("Image3")->click();
+    w->findChild<QToolButton *>(cerrar)->click();
     QVERIFY(g->isEnabled());
     QTRY_VERIFY(!w);
     QTest::mouseClick(b, Qt::LeftButton);
@@ -183,12 +194,50 @@ void TstGerencia::abrePantalla()
     QVERIFY(msj.vistos.isEmpty());
 }
 
+void TstGerencia::pantallaSinBloqueo_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("pantalla");
+    QTest::addColumn<QString>("cerrar");
+    QTest::newRow("Reporte de tickets") << "Command7" << "frmReporteIngresos" << "Image1";
+    QTest::newRow("Impresora Ticket") << "Command5" << "frmImpresoraTicket" << "Image1";
+}
+
+// The report and the printer choice leave the menu working; their button brings the open one back.
+void TstGerencia::pantallaSinBloqueo()
+{
+    QFETCH(QString, control);
+    QFETCH(QString, pantalla);
+    QFETCH(QString, cerrar);
+    Prueba::Mensajero msj;
+    QPointer<frmGerencia> g = abreMenu();
+    QPushButton *b = g->findChild<QPushButton *>(control);
+    QTest::mouseClick(b, Qt::LeftButton);
+    QCOMPARE(abiertas(pantalla).size(), 1);
+    QPointer<QWidget> w = abiertas(pantalla)[0];
+    QVERIFY(centrada(w));
+    QVERIFY(g->isEnabled());
+    marco(w)->move(0, 0);
+    m_w->area()->setActiveSubWindow(marco(g));
+    QTest::mouseClick(b, Qt::LeftButton);
+    QCOMPARE(abiertas(pantalla).size(), 1);
+    QVERIFY(centrada(w));
+    QCOMPARE(activa(), w.data());
+    // Closing the menu leaves it open and brings the front screen back.
+    g->findChild<QToolButton *>("Image3")->click();
+    QTRY_VERIFY(!g);
+    QVERIFY(w && w->isVisible());
+    QCOMPARE(abiertas("frmFrontVenta").size(), 1);
+    w->findChild<QToolButton *>(cerrar)->click();
+    QTRY_VERIFY(!w);
+    QVERIFY(msj.vistos.isEmpty());
+}
+
 void TstGerencia::pantallaNoDisponible_data()
 {
     QTest::addColumn<QString>("control");
     QTest::addColumn<QString>("texto");
-    const QStringList botones[] = {{"Command5", "Impresora Ticket"},   {"Command1", "Usuarios del Sistema"},
-                                   {"Command7", "Reporte de tickets"}, {"Command13", "Sucursal"}};
+    const QStringList botones[] = {{"Command1", "Usuarios del Sistema"}};
     for (const QStringList &b : botones) QTest::newRow(qPrintable(b[1])) << b[0] << b[1];
 }
 

@@ -17,6 +17,9 @@
 #include "inventory/frmexistenciatienda.h"
 #include "inventory/frmrequisicion.h"
 #include "management/frmgerencia.h"
+#include "management/frmimpresoraticket.h"
+#include "management/frmreporteingresos.h"
+#include "management/frmsucursal.h"
 #include "sales/frmventas.h"
 #include "shift/barraestado.h"
 #include "shift/frmfrontventa.h"
@@ -37,6 +40,10 @@ Programa::Programa(Conexion &conexion, MDIPrincipal *principal, QObject *parent)
     m_deGerencia.insert(QStringLiteral("frmRequisicion"), {[this] { return new frmRequisicion(m_sesion); }});
     m_deGerencia.insert(QStringLiteral("frmExistenciaTienda"), {[this] { return new frmExistenciaTienda(m_sesion); }});
     m_deGerencia.insert(QStringLiteral("frmExistenciaBodega"), {[this] { return new frmExistenciaBodega(m_sesion); }});
+    // The report and the printer choice leave the menu working.
+    m_deGerencia.insert(QStringLiteral("frmReporteIngresos"), {[this] { return new frmReporteIngresos(m_sesion); }, false});
+    m_deGerencia.insert(QStringLiteral("frmImpresoraTicket"), {[this] { return new frmImpresoraTicket(m_sesion); }, false});
+    m_deGerencia.insert(QStringLiteral("frmSucursal"), {[this] { return new frmSucursal(m_sesion); }, true, true});
 }
 
 Programa::~Programa() = default;
@@ -159,12 +166,14 @@ frmGerencia *Programa::abreGerencia()
 
 QWidget *Programa::abreDesdeGerencia(const QString &pantalla, const QString &boton)
 {
+    const auto como = m_deGerencia.constFind(pantalla);
+    const bool enPantalla = como != m_deGerencia.constEnd() && como->centraEnPantalla;
     if (QWidget *abierta = m_abiertasDeGerencia.value(pantalla)) {
-        CentraForma(abierta, m_principal);
+        if (enPantalla) CentraEnPantalla(abierta);
+        else CentraForma(abierta, m_principal);
         Controles::alFrente(abierta);
         return abierta;
     }
-    const auto como = m_deGerencia.constFind(pantalla);
     if (como == m_deGerencia.constEnd()) {
         Mensajes::info(QStringLiteral("La pantalla \"") + boton
                        + QStringLiteral("\" todavía no está disponible en esta versión de Quelvo."));
@@ -175,6 +184,7 @@ QWidget *Programa::abreDesdeGerencia(const QString &pantalla, const QString &bot
     if (como->deshabilitaMenu && m_gerencia)
         if (auto *forma = qobject_cast<FormaAyudante *>(w)) DeshabilitaMientras(m_gerencia, forma);
     m_principal->abre(w);
+    if (enPantalla) CentraEnPantalla(w);
     return w;
 }
 

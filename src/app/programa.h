@@ -73,6 +73,7 @@ private:
     struct PantallaDeGerencia {
         std::function<QWidget *()> crea;
         bool deshabilitaMenu = true;
+        bool centraEnPantalla = false;   // the whole display's middle, not the area's
     };
     QHash<QString, PantallaDeGerencia> m_deGerencia;
     QHash<QString, QPointer<QWidget>> m_abiertasDeGerencia;
