@@ -12,6 +12,8 @@
 class ErrorBD : public std::runtime_error {
 public:
     ErrorBD(int numero, const QString &descripcion);
+    // "(Error N: text)", as messages name a refusal.
+    QString motivo() const;
     int numero;
     QString descripcion;
 };

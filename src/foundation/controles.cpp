@@ -2,7 +2,9 @@
 
 #include "foundation/fungen.h"
 
+#include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -70,6 +72,50 @@ QPushButton *boton(QWidget *padre, const char *nombre, const QString &texto, int
     return b;
 }
 
+QGridLayout *rejillaCampos(QWidget *padre, const QList<CampoRotulado> &campos, Qt::Alignment alineacionCampo)
+{
+    auto *rejilla = new QGridLayout;
+    rejilla->setHorizontalSpacing(12);
+    int fila = 0;
+    for (const CampoRotulado &c : campos) {
+        QLabel *l = etiqueta(padre, c.etiqueta, c.texto);
+        l->setBuddy(c.campo);
+        rejilla->addWidget(l, fila, 0);
+        rejilla->addWidget(c.campo, fila++, 1, alineacionCampo);
+    }
+    return rejilla;
+}
+
+void disponeForma(QWidget *pantalla, const QList<QObject *> &partes, const QList<QWidget *> &botones, QObject *crece)
+{
+    auto *lay = new QVBoxLayout(pantalla);
+    lay->setContentsMargins(16, 12, 16, 12);
+    for (QObject *o : partes) {
+        const int estira = o == crece ? 1 : 0;
+        if (auto *l = qobject_cast<QLayout *>(o)) lay->addLayout(l, estira);
+        else if (auto *w = qobject_cast<QWidget *>(o)) lay->addWidget(w, estira);
+    }
+    auto *abajo = new QHBoxLayout;
+    abajo->addStretch();
+    for (QWidget *b : botones) abajo->addWidget(b);
+    lay->addLayout(abajo);
+}
+
+void disponeLista(QWidget *pantalla, const QList<QWidget *> &arriba, QWidget *lista, QWidget *botones, QWidget *cerrar)
+{
+    auto *centro = new QHBoxLayout;
+    centro->addWidget(lista, 1);
+    centro->addWidget(botones);
+    auto *abajo = new QHBoxLayout;
+    abajo->addStretch();
+    abajo->addWidget(cerrar);
+    auto *lay = new QVBoxLayout(pantalla);
+    lay->setContentsMargins(16, 12, 16, 12);
+    for (QWidget *w : arriba) lay->addWidget(w);
+    lay->addLayout(centro, 1);
+    lay->addLayout(abajo);
+}
+
 QMdiSubWindow *abreEnArea(QMdiArea *area, QWidget *forma, bool centrar, bool cerrable)
 {
     forma->setAttribute(Qt::WA_DeleteOnClose);
@@ -80,6 +126,8 @@ QMdiSubWindow *abreEnArea(QMdiArea *area, QWidget *forma, bool centrar, bool cer
     sub->setWindowTitle(forma->windowTitle());
     sub->setWindowIcon(QIcon());
     sub->adjustSize();
+    // A screen wider or taller than the area fits it, down to its minimum; its lists scroll.
+    sub->resize(sub->size().boundedTo(area->viewport()->size()).expandedTo(sub->minimumSizeHint()));
     sub->show();
     if (centrar) CentraForma(forma, area);
     area->setActiveSubWindow(sub);

@@ -1,12 +1,14 @@
 #pragma once
 // The small pieces every screen builds itself from, and the steps every screen
 // takes with its own window inside the main window's area.
+#include <QList>
 #include <QIcon>
 #include <QString>
 
 class QGroupBox;
 class QLabel;
 class QMdiArea;
+class QGridLayout;
 class QMdiSubWindow;
 class QPushButton;
 class QToolButton;
@@ -23,6 +25,22 @@ QToolButton *botonImagen(QWidget *padre, const char *nombre, const QIcon &icono,
                          const QString &texto = QString());
 // A command button with its caption in bold (the upper-case actions).
 QPushButton *boton(QWidget *padre, const char *nombre, const QString &texto, int puntos = 11, int alto = 44);
+
+// A label at the left of its field, the label's buddy.
+struct CampoRotulado {
+    const char *etiqueta;   // the label's object name
+    QString texto;
+    QWidget *campo;
+};
+// One row per field, the labels made in `padre`.
+QGridLayout *rejillaCampos(QWidget *padre, const QList<CampoRotulado> &campos, Qt::Alignment alineacionCampo = {});
+// The layout of a form: its parts top to bottom (widgets or layouts; `crece`
+// takes the spare height), then its picture buttons at the bottom right.
+void disponeForma(QWidget *pantalla, const QList<QObject *> &partes, const QList<QWidget *> &botones, QObject *crece = nullptr);
+
+// The layout of a list screen: on top what is given (a title, a search box),
+// then the list with its row buttons at its right, the close picture under them.
+void disponeLista(QWidget *pantalla, const QList<QWidget *> &arriba, QWidget *lista, QWidget *botones, QWidget *cerrar);
 
 // Shows a screen as a child window of the area, centred unless told otherwise;
 // without the close button when it must not be closed that way. The screen and

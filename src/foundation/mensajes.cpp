@@ -1,5 +1,7 @@
 #include "foundation/mensajes.h"
 
+#include "foundation/basedatos.h"
+
 #include <QApplication>
 #include <QInputDialog>
 #include <QPushButton>
@@ -34,6 +36,11 @@ bool pideTexto(const QString &pregunta, const QString &titulo, QString &respuest
                                       pregunta, QLineEdit::Normal, respuesta, &ok);
     if (ok) respuesta = r;
     return ok;
+}
+
+void rechazado(const QString &texto, const ErrorBD &e, const QString &titulo)
+{
+    critico(texto + QStringLiteral("\n\n") + e.motivo(), titulo);
 }
 
 void ponGancho(Gancho g) { gancho() = std::move(g); }

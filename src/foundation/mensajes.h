@@ -16,6 +16,8 @@ struct Mensaje {
     QMessageBox::StandardButtons botones = QMessageBox::Ok;
 };
 
+class ErrorBD;
+
 namespace Mensajes {
 // Shows the message and returns the button pressed.
 QMessageBox::StandardButton muestra(const QString &texto,
@@ -28,6 +30,8 @@ inline void info(const QString &t, const QString &titulo = QString())
 { muestra(t, QMessageBox::Information, titulo); }
 inline void critico(const QString &t, const QString &titulo = QString())
 { muestra(t, QMessageBox::Critical, titulo); }
+// A statement the server refused: the text, then the refusal's number and words (critical icon).
+void rechazado(const QString &texto, const ErrorBD &e, const QString &titulo);
 // Yes/No questions carry no icon, as the shop's screens always showed them.
 inline bool pregunta(const QString &t, const QString &titulo = QString())
 { return muestra(t, QMessageBox::NoIcon, titulo, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes; }

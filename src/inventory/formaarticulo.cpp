@@ -7,12 +7,10 @@
 #include "foundation/mensajes.h"
 
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 FormaArticulo::FormaArticulo(Sesion &sesion, const char *nombre, const QString &titulo, QWidget *parent)
     : FormaAyudante(parent), m_sesion(sesion), m_catalogo(sesion)
@@ -42,29 +40,12 @@ FormaArticulo::FormaArticulo(Sesion &sesion, const char *nombre, const QString &
     QToolButton *Image2 = Controles::botonImagen(this, "Image2", Iconos::aceptarCambios(), QStringLiteral("Guardar"), 40);
     QToolButton *Image3 = Controles::botonImagen(this, "Image3", Iconos::salir(), QStringLiteral("Cerrar sin guardar"), 40);
 
-    auto *datos = new QGridLayout;
-    datos->setHorizontalSpacing(12);
-    int fila = 0;
-    for (auto [nombreEtiqueta, texto, caja] : {std::tuple{"Label4", QStringLiteral("Código"), txtCodigo},
-                                                {"Label2", QStringLiteral("Articulo"), txtArticulo},
-                                                {"Label3", QStringLiteral("Precio Público"), txtPrecioPublico},
-                                                {"Label8", QStringLiteral("Sección Articulo"), txtSeccionArticulos}}) {
-        QLabel *l = Controles::etiqueta(this, nombreEtiqueta, texto);
-        l->setBuddy(caja);
-        datos->addWidget(l, fila, 0);
-        datos->addWidget(caja, fila++, 1);
-    }
-    datos->addWidget(Command1, fila - 1, 2);
-    auto *abajo = new QHBoxLayout;
-    abajo->addStretch();
-    abajo->addWidget(Image2);
-    abajo->addWidget(Image3);
-    auto *lay = new QVBoxLayout(this);
-    lay->setContentsMargins(16, 12, 16, 12);
-    lay->addWidget(Label1);
-    lay->addWidget(lsGridSeccionArticulos);
-    lay->addLayout(datos);
-    lay->addLayout(abajo);
+    QGridLayout *datos = Controles::rejillaCampos(this, {{"Label4", QStringLiteral("Código"), txtCodigo},
+                                                         {"Label2", QStringLiteral("Articulo"), txtArticulo},
+                                                         {"Label3", QStringLiteral("Precio Público"), txtPrecioPublico},
+                                                         {"Label8", QStringLiteral("Sección Articulo"), txtSeccionArticulos}});
+    datos->addWidget(Command1, 3, 2);
+    Controles::disponeForma(this, {Label1, lsGridSeccionArticulos, datos}, {Image2, Image3});
 
     connect(txtCodigo, &QLineEdit::returnPressed, txtArticulo, [this] { txtArticulo->setFocus(); });
     connect(Command1, &QPushButton::clicked, this, [this] { protegido([this] { BuscaSeccionArticulos(); }); });
@@ -108,10 +89,7 @@ void FormaArticulo::Guarda()
         almacena();
     } catch (const ErrorBD &e) {
         if (!servidorRespondio(e)) throw;
-        Mensajes::critico(QStringLiteral("No se pudo guardar el articulo; no se guardó nada.\n\n(Error %1: %2)")
-                              .arg(e.numero)
-                              .arg(e.descripcion),
-                          QStringLiteral("Articulo no guardado"));
+        Mensajes::rechazado(QStringLiteral("No se pudo guardar el articulo; no se guardó nada."), e, QStringLiteral("Articulo no guardado"));
         return;
     }
     emit guardado();

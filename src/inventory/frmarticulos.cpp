@@ -11,11 +11,9 @@
 #include "inventory/frmmodificaarticulo.h"
 
 #include <QCloseEvent>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 frmArticulos::frmArticulos(Sesion &sesion, QWidget *parent) : FormaAyudante(parent), m_sesion(sesion), m_catalogo(sesion)
 {
@@ -37,18 +35,7 @@ frmArticulos::frmArticulos(Sesion &sesion, QWidget *parent) : FormaAyudante(pare
     QToolButton *agregar = m_barra->agrega("cmdAgregarArticulo", Iconos::agregar(), QStringLiteral("Agregar"));
     QToolButton *Image3 = Controles::botonImagen(this, "Image3", Iconos::salir(), QStringLiteral("Cerrar"), 40);
 
-    auto *centro = new QHBoxLayout;
-    centro->addWidget(m_lista, 1);
-    centro->addWidget(m_barra);
-    auto *abajo = new QHBoxLayout;
-    abajo->addStretch();
-    abajo->addWidget(Image3);
-    auto *lay = new QVBoxLayout(this);
-    lay->setContentsMargins(16, 12, 16, 12);
-    lay->addWidget(Label1);
-    lay->addWidget(txtBusca);
-    lay->addLayout(centro, 1);
-    lay->addLayout(abajo);
+    Controles::disponeLista(this, {Label1, txtBusca}, m_lista, m_barra, Image3);
 
     connect(txtBusca, &QLineEdit::textChanged, this, [this] { protegido([this] { Busquita(); }); });
     connect(agregar, &QToolButton::clicked, this, [this] { protegido([this] { Agregar(); }); });
@@ -133,10 +120,7 @@ bool frmArticulos::EliminaArticuloNow(long long idArticulo)
         m_catalogo.EliminaArticuloNow(idArticulo);
     } catch (const ErrorBD &e) {
         if (!servidorRespondio(e)) throw;
-        Mensajes::critico(QStringLiteral("No se pudo eliminar el articulo; no se eliminó nada.\n\n(Error %1: %2)")
-                              .arg(e.numero)
-                              .arg(e.descripcion),
-                          QStringLiteral("Articulo no eliminado"));
+        Mensajes::rechazado(QStringLiteral("No se pudo eliminar el articulo; no se eliminó nada."), e, QStringLiteral("Articulo no eliminado"));
         return false;
     }
     return true;

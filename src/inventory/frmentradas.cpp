@@ -101,11 +101,8 @@ void frmEntradas::Guardar()
         m_entrada.Guarda(m_sesion.usuario());
     } catch (const ErrorBD &e) {
         if (!servidorRespondio(e)) throw;
-        Mensajes::critico(QStringLiteral("No se pudo guardar la entrada y no se guardó nada.\n"
-                                         "Las líneas siguen en pantalla; intente guardar de nuevo.\n\n(Error %1: %2)")
-                              .arg(e.numero)
-                              .arg(e.descripcion),
-                          QStringLiteral("Entrada no guardada"));
+        Mensajes::rechazado(QStringLiteral("No se pudo guardar la entrada y no se guardó nada.\n"
+                                         "Las líneas siguen en pantalla; intente guardar de nuevo."), e, QStringLiteral("Entrada no guardada"));
         return;
     }
     Mensajes::aviso(QStringLiteral("Entrada guardada con exito!"));

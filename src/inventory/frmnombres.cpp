@@ -8,10 +8,8 @@
 #include "foundation/listgrid.h"
 #include "foundation/mensajes.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 namespace {
 // The name columns of both tables hold 100 characters.
@@ -35,17 +33,7 @@ frmNombres::frmNombres(Sesion &sesion, const Diseno &d, QWidget *parent)
     QToolButton *agregar = m_barra->agrega(d.agregar, Iconos::agregar(), QStringLiteral("Agregar"));
     QToolButton *Image3 = Controles::botonImagen(this, "Image3", Iconos::salir(), QStringLiteral("Cerrar"), 40);
 
-    auto *centro = new QHBoxLayout;
-    centro->addWidget(m_lista, 1);
-    centro->addWidget(m_barra);
-    auto *abajo = new QHBoxLayout;
-    abajo->addStretch();
-    abajo->addWidget(Image3);
-    auto *lay = new QVBoxLayout(this);
-    lay->setContentsMargins(16, 12, 16, 12);
-    lay->addWidget(Label1);
-    lay->addLayout(centro, 1);
-    lay->addLayout(abajo);
+    Controles::disponeLista(this, {Label1}, m_lista, m_barra, Image3);
 
     connect(agregar, &QToolButton::clicked, this, [this] { protegido([this] { Agregar(); }); });
     connect(modificar, &QToolButton::clicked, this, [this] { protegido([this] { Modificar(); }); });

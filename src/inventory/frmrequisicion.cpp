@@ -157,11 +157,8 @@ void frmRequisicion::Guardar()
         g = m_requisicion.Guarda(m_almacenTag);
     } catch (const ErrorBD &e) {
         if (!servidorRespondio(e)) throw;
-        Mensajes::critico(QStringLiteral("No se pudo guardar la requisición y no se guardó nada.\n"
-                                         "Las líneas siguen en pantalla; intente guardar de nuevo.\n\n(Error %1: %2)")
-                              .arg(e.numero)
-                              .arg(e.descripcion),
-                          QStringLiteral("Requisición no guardada"));
+        Mensajes::rechazado(QStringLiteral("No se pudo guardar la requisición y no se guardó nada.\n"
+                                         "Las líneas siguen en pantalla; intente guardar de nuevo."), e, QStringLiteral("Requisición no guardada"));
         return;
     }
     if (!g.hecho) {

@@ -8,11 +8,9 @@
 #include "foundation/mensajes.h"
 #include "foundation/sesion.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 void ImpresoraCupon::GuardaImpresoraCupon(const QString &nombre)
 {
@@ -39,15 +37,7 @@ frmImpresoraTicket::frmImpresoraTicket(Sesion &sesion, QWidget *parent)
     m_lista->setMinimumSize(360, 220);
     QToolButton *Image2 = Controles::botonImagen(this, "Image2", Iconos::aceptarCambios(), QStringLiteral("Guardar"), 40);
     QToolButton *Image1 = Controles::botonImagen(this, "Image1", Iconos::salir(), QStringLiteral("Salir"), 40);
-    auto *abajo = new QHBoxLayout;
-    abajo->addStretch();
-    abajo->addWidget(Image2);
-    abajo->addWidget(Image1);
-    auto *lay = new QVBoxLayout(this);
-    lay->setContentsMargins(16, 12, 16, 12);
-    lay->addWidget(Label1);
-    lay->addWidget(m_lista, 1);
-    lay->addLayout(abajo);
+    Controles::disponeForma(this, {Label1, m_lista}, {Image2, Image1}, m_lista);
 
     // A click, or the arrow keys moving the selection, picks the entry.
     connect(m_lista, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) { elige(item); });
@@ -80,10 +70,7 @@ void frmImpresoraTicket::Guardar()
         m_cupon.GuardaImpresoraCupon(m_sesion.impresoraTicket);
     } catch (const ErrorBD &e) {
         if (!servidorRespondio(e)) throw;
-        Mensajes::critico(QStringLiteral("No se pudo guardar la impresora; se sigue usando la que estaba.\n\n(Error %1: %2)")
-                              .arg(e.numero)
-                              .arg(e.descripcion),
-                          QStringLiteral("Impresora no guardada"));
+        Mensajes::rechazado(QStringLiteral("No se pudo guardar la impresora; se sigue usando la que estaba."), e, QStringLiteral("Impresora no guardada"));
         return;
     }
     Mensajes::info(QStringLiteral("Impresora guardada"));

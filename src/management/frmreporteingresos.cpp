@@ -71,7 +71,8 @@ frmReporteIngresos::frmReporteIngresos(Sesion &sesion, QWidget *parent)
         m_grid->alineaColumnaDerecha(i, c.derecha);
         ancho += c.twips;
     }
-    m_grid->setMinimumSize(m_grid->twipsAPixeles(ancho) + 24, 360);
+    m_anchoColumnas = m_grid->twipsAPixeles(ancho);
+    m_grid->setMinimumSize(640, 360);
     QToolButton *Image1 = Controles::botonImagen(this, "Image1", Iconos::salir(), QStringLiteral("Cerrar"), 40);
 
     auto *titulo = new QHBoxLayout;
@@ -102,6 +103,12 @@ frmReporteIngresos::frmReporteIngresos(Sesion &sesion, QWidget *parent)
         m_globo->Destroy();
         Controles::cierraVentana(this);
     });
+}
+
+QSize frmReporteIngresos::sizeHint() const
+{
+    const QSize s = FormaAyudante::sizeHint();
+    return {qMax(s.width(), m_anchoColumnas + 24 + 32), s.height()};
 }
 
 void frmReporteIngresos::TraeIngresos()

@@ -23,6 +23,8 @@ public:
     ListGrid *lsGrid() const { return m_grid; }
     GloboTicket *globo() const { return m_globo; }
     ReporteIngresos &reporte() { return m_reporte; }
+    // Wide enough for every column; the list scrolls where the area is narrower.
+    QSize sizeHint() const override;
 
 private:
     Sesion &m_sesion;
@@ -32,4 +34,5 @@ private:
     QProgressBar *ProgressBar1;
     ListGrid *m_grid;
     GloboTicket *m_globo;
+    int m_anchoColumnas = 0;
 };

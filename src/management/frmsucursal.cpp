@@ -8,12 +8,10 @@
 #include "foundation/sesion.h"
 
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 namespace {
 constexpr int ErrorLlaveDuplicada = 1062;
@@ -42,31 +40,18 @@ frmSucursal::frmSucursal(Sesion &sesion, QWidget *parent)
     txtSucursal = caja("txtSucursal", 360);
     txtDomicilio = caja("txtDomicilio", 360);
     txtIPSucursal = caja("txtIPSucursal", 200);
-    auto *datos = new QGridLayout(pestana);
-    datos->setHorizontalSpacing(12);
-    int fila = 0;
-    for (auto [nombreEtiqueta, texto, caja] : {std::tuple{"Label2", QStringLiteral("Sucursal #"), txtSucursalNumero},
-                                                {"Label3", QStringLiteral("Sucursal"), txtSucursal},
-                                                {"Label4", QStringLiteral("Domicilio"), txtDomicilio},
-                                                {"Label5", QStringLiteral("IP Sucursal"), txtIPSucursal}}) {
-        QLabel *l = Controles::etiqueta(pestana, nombreEtiqueta, texto);
-        l->setBuddy(caja);
-        datos->addWidget(l, fila, 0);
-        datos->addWidget(caja, fila++, 1, Qt::AlignLeft);
-    }
+    QGridLayout *datos = Controles::rejillaCampos(pestana,
+                                                  {{"Label2", QStringLiteral("Sucursal #"), txtSucursalNumero},
+                                                   {"Label3", QStringLiteral("Sucursal"), txtSucursal},
+                                                   {"Label4", QStringLiteral("Domicilio"), txtDomicilio},
+                                                   {"Label5", QStringLiteral("IP Sucursal"), txtIPSucursal}},
+                                                  Qt::AlignLeft);
     datos->setColumnStretch(1, 1);
+    pestana->setLayout(datos);
 
     QToolButton *cmdAceptar = Controles::botonImagen(this, "cmdAceptar", Iconos::aceptarCambios(), QStringLiteral("Guardar"), 40);
     QToolButton *cmdCancelar = Controles::botonImagen(this, "cmdCancelar", Iconos::salir(), QStringLiteral("Cerrar sin guardar"), 40);
-    auto *abajo = new QHBoxLayout;
-    abajo->addStretch();
-    abajo->addWidget(cmdAceptar);
-    abajo->addWidget(cmdCancelar);
-    auto *lay = new QVBoxLayout(this);
-    lay->setContentsMargins(16, 12, 16, 12);
-    lay->addWidget(Label1);
-    lay->addWidget(SSTab1, 1);
-    lay->addLayout(abajo);
+    Controles::disponeForma(this, {Label1, SSTab1}, {cmdAceptar, cmdCancelar}, SSTab1);
 
     connect(cmdAceptar, &QToolButton::clicked, this, [this] { protegido([this] { Aceptar(); }); });
     connect(cmdCancelar, &QToolButton::clicked, this, [this] { Controles::cierraVentana(this); });
@@ -112,7 +97,7 @@ void frmSucursal::Aceptar()
         const QString texto =
             e.numero == ErrorLlaveDuplicada
                 ? QStringLiteral("Ya hay una sucursal con el número %1; no se registró.").arg(numero)
-                : QStringLiteral("No se pudo guardar la sucursal; no se guardó nada.\n\n(Error %1: %2)").arg(e.numero).arg(e.descripcion);
+                : QStringLiteral("No se pudo guardar la sucursal; no se guardó nada.\n\n") + e.motivo();
         Mensajes::critico(texto, QStringLiteral("Sucursal no guardada"));
     }
 }

@@ -18,7 +18,6 @@ QStringList LineaVenta::celdas() const
 }
 
 namespace {
-QString motivoDe(const ErrorBD &e) { return QStringLiteral("(Error %1: %2)").arg(e.numero).arg(e.descripcion); }
 }
 
 Venta::Venta(Sesion &sesion, QObject *parent) : QObject(parent), m_sesion(sesion) {}
@@ -268,7 +267,7 @@ Venta::Resultado Venta::guardaUnaVez()
     } catch (const ErrorBD &e) {
         if (!servidorRespondio(e)) throw;
         // Rolled back by the guard: nothing of this ticket is stored; the number goes back to a prediction.
-        m_motivo = motivoDe(e);
+        m_motivo = e.motivo();
         CreaTicket();
         return servidorOcupado(e) ? Resultado::Rehusado : Resultado::Rechazado;
     }
@@ -324,7 +323,7 @@ Venta::Resultado Venta::registraUnaVez(const QString &cuenta, const QString &con
         tx.commit();
     } catch (const ErrorBD &e) {
         if (!servidorRespondio(e)) throw;
-        m_motivo = motivoDe(e);
+        m_motivo = e.motivo();
         return servidorOcupado(e) ? Resultado::Rehusado : Resultado::Rechazado;
     }
     sigueAlTurno(turno);

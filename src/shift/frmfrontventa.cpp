@@ -169,11 +169,8 @@ void frmFrontVenta::BotonCerrarTurno()
     } catch (const ErrorBD &e) {
         if (!servidorRespondio(e)) throw;
         // A sale of another till held the shift too long: nothing changed, the user tries again.
-        Mensajes::critico(QStringLiteral("No se pudo cerrar el turno: la base de datos está ocupada y no se cerró ni se imprimió nada.\n"
-                                         "Intente de nuevo.\n\n(Error %1: %2)")
-                              .arg(e.numero)
-                              .arg(e.descripcion),
-                          QStringLiteral("Turno no cerrado"));
+        Mensajes::rechazado(QStringLiteral("No se pudo cerrar el turno: la base de datos está ocupada y no se cerró ni se imprimió nada.\n"
+                                         "Intente de nuevo."), e, QStringLiteral("Turno no cerrado"));
         return;
     }
     if (!cierre.hecho) {
