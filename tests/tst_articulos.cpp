@@ -87,7 +87,7 @@ void TstArticulos::cleanup()
 frmArticulos *TstArticulos::abreLista()
 {
     m_p->abreGerencia();
-    return qobject_cast<frmArticulos *>(m_p->abreDesdeGerencia("frmArticulos", "Articulos"));
+    return qobject_cast<frmArticulos *>(m_p->abreDesdeGerencia("frmArticulos"));
 }
 
 void TstArticulos::lista()

@@ -93,7 +93,7 @@ void TstEntradas::cleanup()
 frmEntradas *TstEntradas::abre()
 {
     m_p->abreGerencia();
-    return qobject_cast<frmEntradas *>(m_p->abreDesdeGerencia("frmEntradas", "Compra Bodega"));
+    return qobject_cast<frmEntradas *>(m_p->abreDesdeGerencia("frmEntradas"));
 }
 
 // Searches the article, double-clicks it and types the quantity; "Agregar a la Entrada" is left to the caller.

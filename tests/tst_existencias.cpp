@@ -180,7 +180,7 @@ void TstExistencias::pantallas()
 frmExistencias *TstExistencias::abre(int pantalla)
 {
     m_p->abreGerencia();
-    return qobject_cast<frmExistencias *>(m_p->abreDesdeGerencia(kPantallas[pantalla].nombre, kPantallas[pantalla].boton));
+    return qobject_cast<frmExistencias *>(m_p->abreDesdeGerencia(kPantallas[pantalla].nombre));
 }
 
 // "Filtrar", then a click on the section's row of the chooser.

@@ -29,8 +29,6 @@ private slots:
     void abrePantalla();
     void pantallaSinBloqueo_data();
     void pantallaSinBloqueo();
-    void pantallaNoDisponible_data();
-    void pantallaNoDisponible();
     void cerrarMenuTraeFrente_data();
     void cerrarMenuTraeFrente();
     void soloAdministrador();
@@ -155,6 +153,7 @@ void TstGerencia::abrePantalla_data()
     QTest::newRow("Traspaso a Tienda") << "Command8" << "frmRequisicion" << "Image3";
     QTest::newRow("Existencia en Tienda") << "Command6" << "frmExistenciaTienda" << "Image3";
     QTest::newRow("Existencia en Bodega") << "Command11" << "frmExistenciaBodega" << "Image3";
+    QTest::newRow("Usuarios del Sistema") << "Command1" << "frmUsuariosCatalogo" << "Image3";
     QTest::newRow("Sucursal") << "Command13" << "frmSucursal" << "cmdCancelar";
 }
 
@@ -179,7 +178,7 @@ void TstGerencia::abrePantalla()
     // Asked for again while open (moved away, behind the menu): the same screen, centred, in front.
     marco(w)->move(0, 0);
     m_w->area()->setActiveSubWindow(marco(g));
-    QCOMPARE(m_p->abreDesdeGerencia(pantalla, b->text()), w.data());
+    QCOMPARE(m_p->abreDesdeGerencia(pantalla), w.data());
     QCOMPARE(abiertas(pantalla).size(), 1);
     QVERIFY(centrada(w));
     QCOMPARE(activa(), w.data());
@@ -231,32 +230,6 @@ void TstGerencia::pantallaSinBloqueo()
     w->findChild<QToolButton *>(cerrar)->click();
     QTRY_VERIFY(!w);
     QVERIFY(msj.vistos.isEmpty());
-}
-
-void TstGerencia::pantallaNoDisponible_data()
-{
-    QTest::addColumn<QString>("control");
-    QTest::addColumn<QString>("texto");
-    const QStringList botones[] = {{"Command1", "Usuarios del Sistema"}};
-    for (const QStringList &b : botones) QTest::newRow(qPrintable(b[1])) << b[0] << b[1];
-}
-
-void TstGerencia::pantallaNoDisponible()
-{
-    QFETCH(QString, control);
-    QFETCH(QString, texto);
-    Prueba::Mensajero msj;
-    frmGerencia *g = abreMenu();
-    QVERIFY(g);
-    const int ventanas = int(m_w->area()->subWindowList().size());
-    g->findChild<QPushButton *>(control)->click();
-    QCOMPARE(msj.vistos.size(), 1);
-    QCOMPARE(msj.vistos[0].icono, QMessageBox::Information);
-    QVERIFY2(msj.vistos[0].texto.contains("\"" + texto + "\"") && msj.vistos[0].texto.contains("no está disponible"),
-             qPrintable(msj.vistos[0].texto));
-    QCOMPARE(int(m_w->area()->subWindowList().size()), ventanas);
-    QVERIFY(g->isEnabled());
-    QCOMPARE(activa(), g);
 }
 
 void TstGerencia::cerrarMenuTraeFrente_data()

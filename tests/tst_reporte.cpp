@@ -14,6 +14,8 @@
 #include <QDir>
 #include <QGroupBox>
 #include <QJsonArray>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -124,7 +126,7 @@ void TstReporte::cleanup()
 frmReporteIngresos *TstReporte::abre()
 {
     m_p->abreGerencia();
-    return qobject_cast<frmReporteIngresos *>(m_p->abreDesdeGerencia("frmReporteIngresos", "Reporte de tickets"));
+    return qobject_cast<frmReporteIngresos *>(m_p->abreDesdeGerencia("frmReporteIngresos"));
 }
 
 void TstReporte::rango(frmReporteIngresos *r, const QDate &inicio, const QDate &fin)
@@ -195,6 +197,9 @@ void TstReporte::apertura()
         QCOMPARE(g->columnaADerecha(c), derecha[c]);
     }
     QCOMPARE(g->filas(), 0);
+    // Wider than the area with every column: the window fits the area and the list scrolls.
+    auto *marco = qobject_cast<QMdiSubWindow *>(r->parentWidget());
+    QVERIFY(marco->x() >= 0 && marco->geometry().right() < marco->mdiArea()->viewport()->width());
     Class1 *globo = r->globo()->globo();
     QCOMPARE(globo->BackColor(), quint32(0x80C0FF));
     QCOMPARE(globo->Estilo(), 1);

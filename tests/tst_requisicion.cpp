@@ -108,7 +108,7 @@ void TstRequisicion::cleanup()
 frmRequisicion *TstRequisicion::abre()
 {
     m_p->abreGerencia();
-    return qobject_cast<frmRequisicion *>(m_p->abreDesdeGerencia("frmRequisicion", "Traspaso a Tienda"));
+    return qobject_cast<frmRequisicion *>(m_p->abreDesdeGerencia("frmRequisicion"));
 }
 
 void TstRequisicion::elige(frmRequisicion *f, const QString &id, const QString &cantidad)

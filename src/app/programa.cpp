@@ -20,6 +20,7 @@
 #include "management/frmimpresoraticket.h"
 #include "management/frmreporteingresos.h"
 #include "management/frmsucursal.h"
+#include "management/frmusuarioscatalogo.h"
 #include "sales/frmventas.h"
 #include "shift/barraestado.h"
 #include "shift/frmfrontventa.h"
@@ -40,6 +41,7 @@ Programa::Programa(Conexion &conexion, MDIPrincipal *principal, QObject *parent)
     m_deGerencia.insert(QStringLiteral("frmRequisicion"), {[this] { return new frmRequisicion(m_sesion); }});
     m_deGerencia.insert(QStringLiteral("frmExistenciaTienda"), {[this] { return new frmExistenciaTienda(m_sesion); }});
     m_deGerencia.insert(QStringLiteral("frmExistenciaBodega"), {[this] { return new frmExistenciaBodega(m_sesion); }});
+    m_deGerencia.insert(QStringLiteral("frmUsuariosCatalogo"), {[this] { return new frmUsuariosCatalogo(m_sesion); }});
     // The report and the printer choice leave the menu working.
     m_deGerencia.insert(QStringLiteral("frmReporteIngresos"), {[this] { return new frmReporteIngresos(m_sesion); }, false});
     m_deGerencia.insert(QStringLiteral("frmImpresoraTicket"), {[this] { return new frmImpresoraTicket(m_sesion); }, false});
@@ -154,8 +156,8 @@ frmFrontVenta *Programa::frente() const { return m_frente; }
 frmGerencia *Programa::abreGerencia()
 {
     auto *g = new frmGerencia(m_sesion);
-    connect(g, &frmGerencia::pantallaPedida, this, [this](const QString &pantalla, const QString &boton) {
-        protegido([&] { abreDesdeGerencia(pantalla, boton); });
+    connect(g, &frmGerencia::pantallaPedida, this, [this](const QString &pantalla) {
+        protegido([&] { abreDesdeGerencia(pantalla); });
     });
     // Closing the menu brings the front screen back, centred.
     connect(g, &frmGerencia::menuCerrado, this, [this] { protegido([this] { abreFrente(); }); });
@@ -164,7 +166,7 @@ frmGerencia *Programa::abreGerencia()
     return g;
 }
 
-QWidget *Programa::abreDesdeGerencia(const QString &pantalla, const QString &boton)
+QWidget *Programa::abreDesdeGerencia(const QString &pantalla)
 {
     const auto como = m_deGerencia.constFind(pantalla);
     const bool enPantalla = como != m_deGerencia.constEnd() && como->centraEnPantalla;
@@ -174,11 +176,7 @@ QWidget *Programa::abreDesdeGerencia(const QString &pantalla, const QString &bot
         Controles::alFrente(abierta);
         return abierta;
     }
-    if (como == m_deGerencia.constEnd()) {
-        Mensajes::info(QStringLiteral("La pantalla \"") + boton
-                       + QStringLiteral("\" todavía no está disponible en esta versión de Quelvo."));
-        return nullptr;
-    }
+    if (como == m_deGerencia.constEnd()) return nullptr;
     QWidget *w = como->crea();
     m_abiertasDeGerencia.insert(pantalla, w);
     if (como->deshabilitaMenu && m_gerencia)

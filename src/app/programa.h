@@ -44,8 +44,8 @@ public:
     frmSalir *abreSalir();
     frmGerencia *abreGerencia();
     // A screen of the management menu, by its name ("frmArticulos"); an open one
-    // comes back to the centre. `boton` is the caption of the button that asked.
-    QWidget *abreDesdeGerencia(const QString &pantalla, const QString &boton);
+    // comes back to the centre. Null for a name the menu does not know.
+    QWidget *abreDesdeGerencia(const QString &pantalla);
 
     // The front screen, when it is open.
     frmFrontVenta *frente() const;

@@ -1,5 +1,6 @@
 #include "foundation/contrasenas.h"
 
+#include <QList>
 #include <sodium.h>
 #include <stdexcept>
 
@@ -44,6 +45,17 @@ Resultado verifica(const QString &guardada, const QString &tecleada)
     if (a.size() == b.size() && sodium_memcmp(a.constData(), b.constData(), size_t(a.size())) == 0)
         return Resultado::CoincideTextoClaro;
     return Resultado::NoCoincide;
+}
+
+QString incumpleRegla(const QString &usuario, const QString &password)
+{
+    constexpr int LargoMinimo = 8;
+    // Counted as the user sees them: a letter outside the basic plane is one.
+    if (password.toUcs4().size() < LargoMinimo)
+        return QStringLiteral("La contraseña debe tener al menos %1 caracteres.").arg(LargoMinimo);
+    if (password.trimmed().compare(usuario.trimmed(), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("La contraseña no puede ser igual al nombre de usuario.");
+    return {};
 }
 }
 

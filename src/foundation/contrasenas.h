@@ -13,6 +13,11 @@ enum class Resultado { NoCoincide, Coincide, CoincideTextoClaro };
 // matches when equal, and the caller then stores hash() in its place. An empty
 // typed password never matches.
 Resultado verifica(const QString &guardada, const QString &tecleada);
+
+// The rule every new or changed password meets, given as it will be stored: at
+// least 8 characters, and not the user name itself (letter case and surrounding
+// blanks aside). Empty when the password meets it, otherwise what to tell the user.
+QString incumpleRegla(const QString &usuario, const QString &password);
 }
 
 class Conexion;

@@ -61,9 +61,9 @@ frmGerencia::frmGerencia(Sesion &sesion, QWidget *parent) : QWidget(parent)
         QPushButton *p = Controles::boton(this, b.nombre, QString::fromUtf8(b.texto), 11, 44);
         p->setMinimumWidth(230);
         botones->addWidget(p, fila, columna);
-        const QString pantalla = QString::fromUtf8(b.pantalla), texto = p->text();
-        connect(p, &QPushButton::clicked, this, [this, pantalla, texto] {
-            protegido([&] { emit pantallaPedida(pantalla, texto); });
+        const QString pantalla = QString::fromUtf8(b.pantalla);
+        connect(p, &QPushButton::clicked, this, [this, pantalla] {
+            protegido([&] { emit pantallaPedida(pantalla); });
         });
     };
     int fila = 0;

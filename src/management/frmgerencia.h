@@ -10,8 +10,8 @@ public:
     explicit frmGerencia(Sesion &sesion, QWidget *parent = nullptr);
 
 signals:
-    // A button was pressed: `pantalla` is the screen it opens, `boton` its caption.
-    void pantallaPedida(const QString &pantalla, const QString &boton);
+    // A button was pressed: `pantalla` is the screen it opens.
+    void pantallaPedida(const QString &pantalla);
     // The menu is closed: the front screen comes back.
     void menuCerrado();
 

@@ -1,0 +1,96 @@
+#include "management/frmusuarioscatalogo.h"
+
+#include "foundation/barrafila.h"
+#include "foundation/controles.h"
+#include "foundation/fin.h"
+#include "foundation/iconos.h"
+#include "foundation/listgrid.h"
+#include "foundation/mensajes.h"
+#include "management/frmusuarios.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QToolButton>
+
+namespace {
+// Columns of the list: the password's, always empty, stays hidden.
+constexpr int ColumnaPassword = 2;
+constexpr int ColumnaNivel = 4;
+}
+
+frmUsuariosCatalogo::frmUsuariosCatalogo(Sesion &sesion, QWidget *parent)
+    : FormaAyudante(parent), m_sesion(sesion), m_usuarios(sesion)
+{
+    setObjectName(QStringLiteral("frmUsuariosCatalogo"));
+    setWindowTitle(QStringLiteral("Usuarios del Sistema"));
+    QLabel *Label1 = Controles::etiqueta(this, "Label1", QStringLiteral("Usuarios del Sistema"), 14, true);
+    Label1->setAlignment(Qt::AlignCenter);
+    m_lista = new ListGrid(this);
+    m_lista->setObjectName(QStringLiteral("lsGridUsuarios"));
+    m_lista->setMinimumSize(m_lista->twipsAPixeles(6 * 1440 + 2700) + 24, 360);
+    // Both buttons 480 twips square, the first 1000 twips below the clicked row's top.
+    m_barra = new BarraDeFila(m_lista, 1000, m_lista->twipsAPixeles(480), this);
+    QToolButton *borrar = m_barra->agrega("cmdBorrarUsuario", Iconos::eliminar(), QStringLiteral("Eliminar"));
+    QToolButton *agregar = m_barra->agrega("cmdAgregarUsuario", Iconos::agregar(), QStringLiteral("Agregar"));
+    QToolButton *Image3 = Controles::botonImagen(this, "Image3", Iconos::salir(), QStringLiteral("Cerrar"), 40);
+
+    Controles::disponeLista(this, {Label1}, m_lista, m_barra, Image3);
+
+    connect(agregar, &QToolButton::clicked, this, [this] { protegido([this] { Agregar(); }); });
+    connect(borrar, &QToolButton::clicked, this, [this] { protegido([this] { Borrar(); }); });
+    connect(Image3, &QToolButton::clicked, this, [this] { Controles::cierraVentana(this); });
+
+    BuscaUsuarios();
+}
+
+void frmUsuariosCatalogo::formatoLista()
+{
+    if (m_lista->columnas() <= ColumnaNivel) return;
+    m_lista->ponAnchoColumna(ColumnaPassword, 0);
+    m_lista->ponAnchoColumnaTwips(ColumnaNivel, 2700);
+}
+
+void frmUsuariosCatalogo::BuscaUsuarios()
+{
+    Recordset rs = m_usuarios.BuscaUsuarios();
+    CargaListView(m_lista, rs);
+    rs.CloseRecordset();
+    formatoLista();
+}
+
+void frmUsuariosCatalogo::Agregar()
+{
+    if (m_alta) {
+        Controles::alFrente(m_alta);
+        return;
+    }
+    m_alta = new frmUsuarios(m_sesion);
+    connect(m_alta, &frmUsuarios::usuarioAgregado, this, [this] { protegido([this] { BuscaUsuarios(); }); });
+    Controles::abreJunto(this, m_alta);
+}
+
+void frmUsuariosCatalogo::Borrar()
+{
+    const long long numero = m_usuarios.numeroEn(m_lista->filaSeleccionada());
+    if (numero == 0) return;
+    QString motivo;
+    try {
+        motivo = m_usuarios.BorraUsuario(numero);
+    } catch (const ErrorBD &e) {
+        if (!servidorRespondio(e)) throw;
+        motivo = QStringLiteral("No se pudo borrar el usuario; no se borró nada.\n\n") + e.motivo();
+    }
+    if (motivo.isEmpty()) Mensajes::aviso(QStringLiteral("Usuario Borrado"));
+    else Mensajes::critico(motivo, QStringLiteral("Usuario no borrado"));
+    // Also after a refusal: another till may have changed the users meanwhile.
+    BuscaUsuarios();
+}
+
+void frmUsuariosCatalogo::closeEvent(QCloseEvent *e)
+{
+    FormaAyudante::closeEvent(e);
+    // The new-user form belongs to this screen; it never outlives it.
+    if (e->isAccepted() && m_alta) Controles::cierraVentana(m_alta);
+}
+
+frmUsuarios *frmUsuariosCatalogo::alta() const { return m_alta; }

@@ -1,0 +1,39 @@
+#pragma once
+// "Usuarios del Sistema": every user, deleted ones included; adding a user and
+// marking one deleted.
+#include "foundation/formaayudante.h"
+#include "management/usuarios.h"
+
+#include <QPointer>
+
+class BarraDeFila;
+class ListGrid;
+class Sesion;
+class frmUsuarios;
+
+class frmUsuariosCatalogo : public FormaAyudante {
+    Q_OBJECT
+public:
+    explicit frmUsuariosCatalogo(Sesion &sesion, QWidget *parent = nullptr);
+
+    void BuscaUsuarios();
+    // cmdAgregarUsuario: opens the new-user form, or brings the open one to the front.
+    void Agregar();
+    // cmdBorrarUsuario: marks the selected user deleted; nothing without a selected row.
+    void Borrar();
+
+    ListGrid *lsGridUsuarios() const { return m_lista; }
+    // The new-user form opened from here, while it is open.
+    frmUsuarios *alta() const;
+
+protected:
+    void closeEvent(QCloseEvent *e) override;
+
+private:
+    void formatoLista();
+    Sesion &m_sesion;
+    Usuarios m_usuarios;
+    ListGrid *m_lista;
+    BarraDeFila *m_barra;
+    QPointer<frmUsuarios> m_alta;
+};

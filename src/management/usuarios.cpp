@@ -1,0 +1,128 @@
+#include "management/usuarios.h"
+
+#include "foundation/contrasenas.h"
+#include "foundation/sesion.h"
+
+#include <QScopeGuard>
+
+namespace {
+// The table's columns in its order; no password, not even its hash, leaves the server.
+const QString ListaUsuarios =
+    QStringLiteral("select numero, username, '' AS userpassword, nombre, nivel, totalaccesos, enSistema, borrado from huser ");
+
+// Per database, so shops sharing a server do not wait on each other.
+const QString CandadoAltas = QStringLiteral("CONCAT('quelvo_usuarios.', DATABASE())");
+
+// The columns' sizes in characters.
+constexpr int LargoUsuario = 50;
+constexpr int LargoNombre = 100;
+
+const QString Administrador = QStringLiteral("ADMI");
+const QString Cajero = QStringLiteral("CAJA");
+
+qsizetype caracteres(const QString &t) { return t.toUcs4().size(); }
+}
+
+Usuarios::Usuarios(Sesion &sesion) : m_sesion(sesion), m_c(sesion.conexion()) {}
+
+Recordset Usuarios::BuscaUsuarios()
+{
+    // Equal names (a deleted user and its successor) keep one order.
+    Recordset rs = m_c.Execute(ListaUsuarios + QStringLiteral("order by username, numero"));
+    m_numeros.clear();
+    for (; !rs.Eof(); rs.MoveNext()) m_numeros << rs.Fields("numero").Value().toLongLong();
+    rs.MoveFirst();
+    return rs;
+}
+
+long long Usuarios::numeroEn(int fila) const
+{
+    return fila >= 0 && fila < m_numeros.size() ? m_numeros.at(fila) : 0;
+}
+
+QString Usuarios::Verifica(const DatosUsuario &d)
+{
+    const QString usuario = d.usuario.trimmed(), password = d.password.trimmed(), nombre = d.nombre.trimmed();
+    if (usuario.isEmpty()) return QStringLiteral("Escriba el nombre de usuario.");
+    if (caracteres(usuario) > LargoUsuario)
+        return QStringLiteral("Verifique el Usuario: tiene %1 caracteres y caben %2.").arg(caracteres(usuario)).arg(LargoUsuario);
+    if (const QString regla = Contrasenas::incumpleRegla(usuario, password); !regla.isEmpty()) return regla;
+    if (d.confirmacion.trimmed() != password)
+        return QStringLiteral("La confirmación no es igual a la contraseña; escríbalas otra vez.");
+    if (d.nivel != Administrador && d.nivel != Cajero)
+        return QStringLiteral("Elija el Nivel de Seguridad: %1 o %2.").arg(Administrador, Cajero);
+    if (caracteres(nombre) > LargoNombre)
+        return QStringLiteral("Verifique el Nombre Completo: tiene %1 caracteres y caben %2.").arg(caracteres(nombre)).arg(LargoNombre);
+    return {};
+}
+
+QString Usuarios::AgregaUsuario(const DatosUsuario &d)
+{
+    if (const QString motivo = Verifica(d); !motivo.isEmpty()) return motivo;
+    const QString usuario = d.usuario.trimmed();
+    // Hashed before taking the lock: it is slow and needs no database.
+    const QString guardada = Contrasenas::hash(d.password.trimmed());
+
+    // The look and the insert of two tills adding the same name stay apart.
+    if (m_c.Execute(QStringLiteral("SELECT GET_LOCK(") + CandadoAltas + QStringLiteral(", 10)")).Fields(0).Value().toInt() != 1)
+        return QStringLiteral("Otra caja está dando de alta un usuario y no terminó; intente de nuevo.");
+    auto suelta = qScopeGuard([this] {
+        try {
+            m_c.Execute(QStringLiteral("SELECT RELEASE_LOCK(") + CandadoAltas + u')');
+        } catch (...) {
+            // A lost connection releases the lock on the server by itself.
+        }
+    });
+    Transaccion tx(m_c);
+    // A locking read also waits for a row of that name that is not committed yet.
+    // Names compare as the login compares them (letter case aside).
+    if (m_c.Execute(QStringLiteral("select numero from huser where username = '") + Q(usuario)
+                    + QStringLiteral("' and borrado <> 1 for update"))
+            .RecordCount() > 0)
+        return QStringLiteral("Ya existe el usuario %1; escriba otro nombre de usuario.").arg(usuario);
+    m_c.Execute(QStringLiteral("INSERT INTO huser (username, userpassword, nombre, nivel, totalaccesos, borrado)")
+                + QStringLiteral(" VALUES ") + QStringLiteral(" ('") + Q(usuario) + QStringLiteral("', ")
+                + QStringLiteral(" '") + Q(guardada) + QStringLiteral("', ") + QStringLiteral(" '") + Q(d.nombre.trimmed())
+                + QStringLiteral("', ") + QStringLiteral(" '") + Q(d.nivel) + QStringLiteral("', ")
+                + QStringLiteral(" '0', '0')"))
+        .CloseRecordset();
+    tx.commit();
+    return {};
+}
+
+QString Usuarios::BorraUsuario(long long numero)
+{
+    const QString propio = m_sesion.usuario();
+    Transaccion tx(m_c);
+    // Every user locked while counting: two tills deleting the last two
+    // administrators at once must not both succeed; the later one reads the
+    // earlier one's deletion.
+    Recordset rs = m_c.Execute(QStringLiteral("select numero, nivel, borrado, username = '") + Q(propio)
+                               + QStringLiteral("' AS propio from huser for update"));
+    bool existe = false, vigente = false, esAdministrador = false, esPropio = false;
+    int administradores = 0;
+    for (; !rs.Eof(); rs.MoveNext()) {
+        const bool borrado = rs.Fields("borrado").Value().toLongLong() == 1;
+        // Only this exact level opens the management menu.
+        const bool administrador = rs.Fields("nivel").texto() == Administrador;
+        if (!borrado && administrador) ++administradores;
+        if (rs.Fields("numero").Value().toLongLong() != numero) continue;
+        existe = true;
+        vigente = !borrado;
+        esAdministrador = administrador;
+        esPropio = !propio.isEmpty() && rs.Fields("propio").Value().toLongLong() == 1;
+    }
+    rs.CloseRecordset();
+    if (!existe) return QStringLiteral("El usuario ya no existe.");
+    if (vigente && esPropio)
+        return QStringLiteral("No puede borrar al usuario %1: es con el que está trabajando en el sistema.").arg(propio);
+    if (vigente && esAdministrador && administradores <= 1)
+        return QStringLiteral("No puede borrar al último administrador del sistema; primero dé de alta otro usuario "
+                              "con Nivel de Seguridad %1.")
+            .arg(Administrador);
+    m_c.Execute(QStringLiteral("update huser") + QStringLiteral(" set") + QStringLiteral(" borrado = '1' ")
+                + QStringLiteral(" where numero = ") + QString::number(numero))
+        .CloseRecordset();
+    tx.commit();
+    return {};
+}

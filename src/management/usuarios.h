@@ -1,0 +1,48 @@
+#pragma once
+// The system's users: the list, adding a user and marking one deleted, with the
+// checks that keep every password out of sight and the shop able to log in.
+#include "foundation/basedatos.h"
+
+#include <QList>
+#include <QString>
+
+class Sesion;
+
+// What the new-user form holds, as typed.
+struct DatosUsuario {
+    QString usuario;
+    QString password;
+    QString confirmacion;
+    QString nivel;
+    QString nombre;
+};
+
+class Usuarios {
+public:
+    explicit Usuarios(Sesion &sesion);
+
+    // Every user, deleted ones included, by user name: the table's columns in
+    // its order, the password's column always empty. Keeps each row's number.
+    Recordset BuscaUsuarios();
+    // The number of the user in that row of the last list; 0 when there is none.
+    long long numeroEn(int fila) const;
+
+    // Empty when the user can be stored (no look-up); otherwise what to tell the
+    // user: an empty name, a password that breaks the password rule, a
+    // confirmation that differs, a level other than "ADMI" or "CAJA", a text
+    // longer than its column. Name, password and full name count trimmed.
+    static QString Verifica(const DatosUsuario &d);
+    // Stores the user, name, password and full name trimmed and the password
+    // hashed, unless Verifica refuses it or a user that is not deleted already
+    // has that name. Empty when stored, else why nothing was stored.
+    QString AgregaUsuario(const DatosUsuario &d);
+    // Marks the user deleted. Refused, with nothing changed, for the user logged
+    // in at this till and for the last administrator that is not deleted.
+    // Empty when done, else why not.
+    QString BorraUsuario(long long numero);
+
+private:
+    Sesion &m_sesion;
+    Conexion &m_c;
+    QList<long long> m_numeros;
+};
