@@ -1,7 +1,7 @@
 # Shared by ./run and ./test. Sourced, not run.
 
 PAQUETES="g++ make cmake pkg-config qt6-base-dev qt6-base-dev-tools libqt6sql6-mysql
-  mariadb-server-core mariadb-client libxlsxwriter-dev zlib1g-dev libsodium-dev fonts-dejavu-core
+  mariadb-server-core mariadb-client libxlsxwriter-dev zlib1g-dev libsodium-dev libcups2-dev fonts-dejavu-core
   poppler-utils python3-openpyxl"
 
 raiz=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)

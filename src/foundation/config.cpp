@@ -30,6 +30,7 @@ const Clave kTextos[] = {
     {"carpetas/impresion", &Config::carpetaImpresion},
     {"carpetas/respaldo", &Config::carpetaRespaldo},
     {"carpetas/documentos", &Config::carpetaDocumentos},
+    {"escpos/destino", &Config::destinoEscpos},
 };
 // The value of a key exactly as written in the file (unquoted: trimmed).
 // QSettings turns an unquoted value with commas into a list; a text setting
@@ -75,6 +76,9 @@ Config Config::carga()
     for (const Clave &k : kTextos)
         c.*k.campo = leeTexto(s, QLatin1String(k.nombre), c.*k.campo);
     c.puerto = s.value(QStringLiteral("conexion/puerto"), c.puerto).toInt();
+    c.escpos = s.value(QStringLiteral("escpos/activo"), c.escpos).toBool();
+    c.papelMm = s.value(QStringLiteral("escpos/papel"), c.papelMm).toInt() <= 58 ? 58 : 80;
+    c.cajon = s.value(QStringLiteral("escpos/cajon"), c.cajon).toBool();
     const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (c.carpetaRespaldo.isEmpty()) c.carpetaRespaldo = docs + QStringLiteral("/Quelvo/Impresiones");
     if (c.carpetaDocumentos.isEmpty()) c.carpetaDocumentos = docs + QStringLiteral("/Quelvo");
@@ -88,6 +92,9 @@ void Config::guarda() const
         QSettings s(rutaArchivo(), QSettings::IniFormat);
         for (const Clave &k : kTextos) s.setValue(QLatin1String(k.nombre), this->*k.campo);
         s.setValue(QStringLiteral("conexion/puerto"), puerto);
+        s.setValue(QStringLiteral("escpos/activo"), escpos);
+        s.setValue(QStringLiteral("escpos/papel"), papelMm);
+        s.setValue(QStringLiteral("escpos/cajon"), cajon);
     }
     // The file holds the database password.
     QFile::setPermissions(rutaArchivo(), QFile::ReadOwner | QFile::WriteOwner);

@@ -36,6 +36,13 @@ struct Config {
     // Where spreadsheets are written.
     QString carpetaDocumentos;
 
+    // Thermal printers that speak ESC/POS: the printout goes to `destinoEscpos`
+    // ("cups:QUEUE", "/dev/usb/lp0" or "host:9100") as the printer's own bytes.
+    bool escpos = false;
+    int papelMm = 80;               // roll width: 80 or 58
+    QString destinoEscpos;
+    bool cajon = false;             // a cash sale opens the drawer
+
     static QString rutaArchivo();
     static Config carga();          // from rutaArchivo(); defaults for missing keys
     void guarda() const;            // writes every key (used by first start and tests)

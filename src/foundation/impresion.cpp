@@ -1,5 +1,7 @@
 #include "foundation/impresion.h"
 
+#include "foundation/escpos.h"
+
 #include "foundation/config.h"
 #include "foundation/fungen.h"
 #include "foundation/mensajes.h"
@@ -441,7 +443,21 @@ QStringList DocumentoImpresion::guardaEnCarpeta(const QString &carpeta) const
         QFile::remove(pdf);
         return {};
     }
-    return {pdf, txt.fileName()};
+    if (!config().escpos) return {pdf, txt.fileName()};
+    // The bytes the printer would have had, beside their text, to check them without a printer.
+    const QString base = txt.fileName().chopped(4);
+    QFile bytes;
+    bytes.setFileName(base + QStringLiteral(".escpos"));
+    const QByteArray datos = EscPos::documento(*this, config().papelMm, m_cajon && config().cajon);
+    const bool creado = bytes.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+    if (!creado || bytes.write(datos) != datos.size()) {
+        // Only what this printout created is removed, never a name someone else holds.
+        if (creado) bytes.remove();
+        QFile::remove(txt.fileName());
+        QFile::remove(pdf);
+        return {};
+    }
+    return {pdf, txt.fileName(), bytes.fileName()};
 }
 
 namespace {
@@ -490,6 +506,12 @@ QStringList DocumentoImpresion::fin()
         if (!archivos.isEmpty()) return archivos;
         return respaldo(QStringLiteral("No se pudo escribir en la carpeta de impresiones ")
                         + QDir::toNativeSeparators(carpeta) + QStringLiteral("."));
+    }
+    if (config().escpos && !config().destinoEscpos.isEmpty()) {
+        QString error;
+        if (EscPos::envia(EscPos::documento(*this, config().papelMm, m_cajon && config().cajon), config().destinoEscpos, error))
+            return {};
+        return respaldo(QStringLiteral("No se pudo imprimir en la impresora de tickets: ") + error + u'.');
     }
     if (Impresoras::instaladas().isEmpty())
         return respaldo(QStringLiteral("No hay ninguna impresora instalada."));

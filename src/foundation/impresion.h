@@ -72,10 +72,14 @@ public:
     void lineaVacia() { imprime(); }
 
     // Ends the document and sends it: to config().carpetaImpresion when set,
-    // otherwise to Impresoras::actual(). When there is no printer or it fails,
-    // the printout is saved in the backup folder and the user is told where.
-    // Returns the files written (none when the printer took it).
+    // otherwise as ESC/POS bytes to config().destinoEscpos when ESC/POS is on and
+    // a destination is set, otherwise to Impresoras::actual(). When there is no
+    // printer or it fails, the printout is saved in the backup folder and the
+    // user is told where. Returns the files written (none when the printer took it).
     QStringList fin();
+    // The printout opens the cash drawer (with ESC/POS and the drawer setting on).
+    void ponCajon(bool abre) { m_cajon = abre; }
+    bool cajon() const { return m_cajon; }
 
     // Width of the printable area of the roll in the current unit (72 mm).
     double anchoImprimible() const;
@@ -90,7 +94,8 @@ public:
     QString texto() const; // lines ended by "\n"
 
     // Writes the PDF (80 mm wide, as long as the content) and the .txt into the
-    // folder under a name of their own; returns both paths, or none on failure.
+    // folder under a name of their own, and with ESC/POS on the printer's bytes
+    // too (.escpos); returns the paths (the PDF first), or none on failure.
     QStringList guardaEnCarpeta(const QString &carpeta) const;
     // Width of a body column in the PDF, in points (to read it back with pdftotext -fixed).
     double celdaPdf() const;
@@ -115,4 +120,5 @@ private:
     Linea m_actual;
     bool m_hayActual = false;
     QList<Linea> m_lineas;
+    bool m_cajon = false;
 };
