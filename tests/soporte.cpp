@@ -7,9 +7,12 @@
 #include "foundation/mdiprincipal.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QThread>
+#include <thread>
 
 namespace Prueba {
 
@@ -101,6 +104,34 @@ print(json.dumps({"hojas": libro.sheetnames, "uniones": sorted(str(r) for r in h
 )", archivo});
     if (!p.waitForFinished(30000) || p.exitCode() != 0) return {};
     return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+}
+
+QString aLaVez(const QString &retenidas, const std::function<void(Conexion &, int)> &trabajo)
+{
+    std::unique_ptr<Conexion> retiene = otraConexion();
+    retiene->Execute(QStringLiteral("start transaction"));
+    retiene->Execute(retenidas);
+    QString errores[2];
+    auto caja = [&](int n) {
+        try {
+            std::unique_ptr<Conexion> c = otraConexion();
+            trabajo(*c, n);
+        } catch (const std::exception &e) {
+            errores[n] = QString::fromUtf8(e.what());
+        }
+    };
+    std::thread a(caja, 0), b(caja, 1);
+    // Both tills wait on the server (for the rows, or for each other) before it lets go.
+    const QString esperando = QStringLiteral("select count(*) from information_schema.processlist where db = database() "
+                                             "and command = 'Query' and time_ms > 200 and id <> connection_id()");
+    QDeadlineTimer limite(8000);
+    while (retiene->Execute(esperando).Fields(0).Value().toInt() < 2 && !limite.hasExpired()) QThread::msleep(20);
+    retiene->Execute(QStringLiteral("rollback"));
+    a.join();
+    b.join();
+    for (const QString &e : errores)
+        if (!e.isEmpty()) return e;
+    return limite.hasExpired() ? QStringLiteral("las cajas no llegaron a esperarse") : QString();
 }
 
 MDIPrincipal *abrePrincipal(int ancho, int alto)

@@ -36,6 +36,12 @@ QStringList filas(const QString &sql);
 // coordinate). Empty when it could not be read.
 QJsonObject leeHoja(const QString &archivo);
 
+// Runs `trabajo` on two tills at once (n = 0 and 1), each on a connection of
+// its own, while a third holds the rows `retenidas` selects (FOR UPDATE): it
+// lets go once both tills wait on the server, so their work is under way at
+// once. The first error either met (or that they never came to wait); empty when none.
+QString aLaVez(const QString &retenidas, const std::function<void(Conexion &, int)> &trabajo);
+
 // A shown main window of the given size, for screens to open in.
 MDIPrincipal *abrePrincipal(int ancho, int alto);
 // The program's wiring on the main window, over bd(); deleted with the window.

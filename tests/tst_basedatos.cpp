@@ -102,7 +102,7 @@ void TstBaseDatos::sinFilas()
     Recordset rs = Prueba::bd().Execute("select * from huser where username = 'nadie'");
     QCOMPARE(rs.RecordCount(), 0);
     QVERIFY(rs.Eof());
-    QCOMPARE(rs.FieldCount(), 8);
+    QCOMPARE(rs.FieldCount(), 13);
     QVERIFY_THROWS_EXCEPTION(ErrorBD, rs.Fields("username"));
     Recordset ins = Prueba::bd().Execute("insert into bitacora (UserId, movimiento) values ('x', 'y')");
     QCOMPARE(ins.RecordCount(), 0);
@@ -234,7 +234,7 @@ void TstBaseDatos::transaccionConfirma()
 void TstBaseDatos::esquemaUnaVez()
 {
     QVERIFY(Instalacion::aplicaEsquema(Prueba::bd()).isEmpty());
-    QCOMPARE(Prueba::valor("select count(*) from schema_migraciones"),
+    QCOMPARE(Prueba::valor("select count(*) from schema_migraciones where version like '%.sql'"),
              QString::number(Instalacion::archivosEsquema().size()));
 }
 

@@ -60,12 +60,7 @@ void TstCajas::initTestCase()
 
 void TstCajas::init()
 {
-    Prueba::limpiaTablas();
-    QDir(m_impresiones.path()).removeRecursively();
-    QDir().mkpath(m_impresiones.path());
-    QVERIFY(QTest::qWaitForWindowActive(m_w = Prueba::abrePrincipal(1400, 900)));
-    m_p = Prueba::abrePrograma(m_w);
-    sesion(m_p->sesion(), "ana", "ADMI");
+    QVERIFY(abreCaja(m_w, m_p, m_impresiones.path()));
     m_otra = Prueba::otraConexion();
     m_b = std::make_unique<Sesion>(*m_otra);
     m_b->ponUsuario("beto", "ADMI");

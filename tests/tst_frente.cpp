@@ -47,8 +47,11 @@ private:
 
 static void ticket(int id, int turno, const QString &lineas)
 {
-    Prueba::ejecuta(QString("insert into ticket (id_ticket, fecha, fechaAfecta, id_turno, id_usuario) values "
-                            "('%1', '2026-12-13 10:%2:00', '2026-12-13', '%3', 'ana')").arg(id).arg(id, 2, 10, QChar('0')).arg(turno));
+    // A ticket with a payment line is a paid one.
+    const bool pagada = lineas.contains("EFECTIVO") || lineas.contains("TARJETA");
+    Prueba::ejecuta(QString("insert into ticket (id_ticket, fecha, fechaAfecta, id_turno, id_usuario, pagada) values "
+                            "('%1', '2026-12-13 10:%2:00', '2026-12-13', '%3', 'ana', %4)")
+                        .arg(id).arg(id, 2, 10, QChar('0')).arg(turno).arg(pagada ? 1 : 0));
     // account:amount[:concept], ...; charges for ARTICULOS, payments for the rest
     for (const QString &l : lineas.split(',', Qt::SkipEmptyParts)) {
         const QStringList p = l.split(':');

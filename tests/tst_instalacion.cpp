@@ -14,6 +14,7 @@ private slots:
     void init();
     void primerArranqueReanudable();
     void instalacionAnteriorAlPaso();
+    void passwordIgualAlNombre();
 
 private:
     static QString paso()
@@ -53,7 +54,9 @@ void TstInstalacion::primerArranqueReanudable()
     // The next start finishes it.
     Prueba::ejecuta("delete from sucursales");
     QVERIFY(Instalacion::completaPrimerosDatos(Prueba::bd(), "admin", "cajero"));
-    QCOMPARE(Prueba::filas("select username, nivel from huser order by numero"), QStringList({"admin|ADMI", "cajero|CAJA"}));
+    // Both users choose their own password at their first login.
+    QCOMPARE(Prueba::filas("select username, nivel, cambiarPassword from huser order by numero"),
+             QStringList({"admin|ADMI|1", "cajero|CAJA|1"}));
     QVERIFY(Contrasenas::verificaUsuario(Prueba::bd(), "admin", "admin"));
     QCOMPARE(Prueba::valor("select sucursal from sucursales"), QStringLiteral("Sucursal Centro"));
     QCOMPARE(paso(), QStringLiteral("1"));
@@ -74,6 +77,24 @@ void TstInstalacion::instalacionAnteriorAlPaso()
     QCOMPARE(Prueba::filas("select username from huser"), QStringList{"dueño"});
     QCOMPARE(Prueba::valor("select count(*) from articulos"), QStringLiteral("0"));
     QCOMPARE(paso(), QStringLiteral("1"));
+}
+
+void TstInstalacion::passwordIgualAlNombre()
+{
+    // A shop set up before users were made to change the first data's passwords.
+    Prueba::ejecuta("delete from schema_migraciones where version = '" + Instalacion::PasoPasswordsIniciales + "'");
+    Prueba::ejecuta("insert into huser (username, userpassword, nivel, borrado) values "
+                    "('admin', '" + Q(Contrasenas::hash("admin")) + "', 'ADMI', 0), "
+                    "('cajero', 'cajero', 'CAJA', 0), "
+                    "('ana', '" + Q(Contrasenas::hash("secreto1")) + "', 'CAJA', 0), "
+                    "('memo', '" + Q(Contrasenas::hash("memo")) + "', 'CAJA', 1)");
+    QVERIFY(Instalacion::aplicaEsquema(Prueba::bd()).isEmpty());
+    QCOMPARE(Prueba::filas("select username, cambiarPassword from huser order by numero"),
+             QStringList({"admin|1", "cajero|1", "ana|0", "memo|0"}));
+    // Done once: a later upgrade leaves the users as they are.
+    Prueba::ejecuta("update huser set cambiarPassword = 0");
+    Instalacion::aplicaEsquema(Prueba::bd());
+    QCOMPARE(Prueba::valor("select sum(cambiarPassword) from huser"), QStringLiteral("0"));
 }
 
 int main(int argc, char **argv)

@@ -53,6 +53,7 @@ private slots:
     void teclas();
 
     void bitacoraUnaFila();
+    void bitacoraLarga();
     void bitacoraFallaSinAtrapar();
 
 private:
@@ -619,18 +620,30 @@ void TstListGrid::bitacoraUnaFila()
     QCOMPARE(Prueba::valor("select count(*) from bitacora where fecha >= now() - interval 1 minute"), QStringLiteral("1"));
 }
 
+void TstListGrid::bitacoraLarga()
+{
+    Sesion s(Prueba::bd());
+    s.ponUsuario(QString(60, u'ñ'), QStringLiteral("CAJA"));
+    // A text longer than the column never costs the work it records: it is kept cut to it.
+    // A 4-byte character counts as one and is never split.
+    s.GuardaBitacora(QString(250, u'x') + QStringLiteral("ñan😀ú☕ y más"));
+    QCOMPARE(Prueba::filas("select UserId, movimiento from bitacora"),
+             QStringList({QString(50, u'ñ') + "|" + QString(250, u'x') + QStringLiteral("ñan😀ú")}));
+}
+
 void TstListGrid::bitacoraFallaSinAtrapar()
 {
     Sesion s(Prueba::bd());
     s.ponUsuario(QStringLiteral("ana"), QStringLiteral("CAJA"));
-    // Longer than the column: the strict session refuses it and the caller sees the error.
+    // A row the server refuses reaches the caller.
+    Prueba::ejecuta("alter table bitacora add constraint solo_corto check (char_length(movimiento) < 5)");
     bool fallo = false;
     try {
-        s.GuardaBitacora(QString(300, u'x'));
-    } catch (const ErrorBD &e) {
+        s.GuardaBitacora(QStringLiteral("movimiento"));
+    } catch (const ErrorBD &) {
         fallo = true;
-        QCOMPARE(e.numero, 1406);
     }
+    Prueba::ejecuta("alter table bitacora drop constraint solo_corto");
     QVERIFY(fallo);
     QCOMPARE(Prueba::valor("select count(*) from bitacora"), QStringLiteral("0"));
 }

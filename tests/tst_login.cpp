@@ -315,7 +315,10 @@ void TstLogin::salir()
     QCOMPARE(msj.textos(), QStringList{"Usuario ana ha salido del sistema."});
     QCOMPARE(msj.vistos[0].icono, QMessageBox::Information);
     QCOMPARE(fin.codigos, QList<int>{0});
-    QCOMPARE(Prueba::valor("select enSistema from huser"), QStringLiteral("0"));
+    // The mark goes, and with it the till it named.
+    QCOMPARE(Prueba::valor("select concat_ws('|', enSistema, ifnull(marcaEquipo, '-'), ifnull(marcaProceso, '-'),"
+                           " ifnull(marcaLatido, '-')) from huser"),
+             QStringLiteral("0|-|-|-"));
     // The shift stays open for the next login.
     QCOMPARE(Prueba::valor("select abierto from turnos"), QStringLiteral("1"));
 }

@@ -10,12 +10,9 @@
 #include "management/usuarios.h"
 
 #include <QComboBox>
-#include <QDeadlineTimer>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QThread>
 #include <functional>
-#include <thread>
 
 using namespace PruebaVentas;
 
@@ -144,10 +141,12 @@ void TstUsuarios::lista()
     QCOMPARE(g->anchoColumna(2), 0);
     QCOMPARE(g->anchoColumna(4), g->twipsAPixeles(2700));
     const int lado = g->twipsAPixeles(480);
-    for (auto [nombre, tip] : {std::pair{"cmdAgregarUsuario", "Agregar"}, {"cmdBorrarUsuario", "Eliminar"}}) {
+    for (auto [nombre, tip] : {std::pair{"cmdAgregarUsuario", "Agregar"}, {"cmdBorrarUsuario", "Eliminar"},
+                               {"cmdResetPassword", "Restablecer contraseña"},
+                               {"cmdLiberaUsuario", "Liberar usuario que quedó en el sistema"}}) {
         QToolButton *b = boton(l, nombre);
         QVERIFY2(b && !b->icon().isNull(), nombre);
-        QCOMPARE(b->toolTip(), QString(tip));
+        QCOMPARE(b->toolTip(), QString::fromUtf8(tip));
         QCOMPARE(b->size(), QSize(lado, lado));
     }
     QVERIFY(boton(l, "Image3") && !boton(l, "Image3")->icon().isNull());
@@ -175,8 +174,11 @@ void TstUsuarios::botonesSiguenLaFila()
     clicFila(g, renglon);
     QCOMPARE(y(borrar), g->mapTo(l, QPoint(0, g->topeFila(renglon))).y() + g->twipsAPixeles(1000));
     QVERIFY(y(agregar) >= y(borrar) + g->twipsAPixeles(480));
-    QCOMPARE(borrar->mapTo(l, QPoint()).x(), columna);
-    QCOMPARE(agregar->mapTo(l, QPoint()).x(), columna);
+    // The password and freeing buttons follow under them, in the same column.
+    QVERIFY(y(boton(l, "cmdResetPassword")) >= y(agregar) + g->twipsAPixeles(480));
+    QVERIFY(y(boton(l, "cmdLiberaUsuario")) >= y(boton(l, "cmdResetPassword")) + g->twipsAPixeles(480));
+    for (const char *b : {"cmdBorrarUsuario", "cmdAgregarUsuario", "cmdResetPassword", "cmdLiberaUsuario"})
+        QCOMPARE(boton(l, b)->mapTo(l, QPoint()).x(), columna);
 }
 
 void TstUsuarios::formaDeAlta()
@@ -457,35 +459,14 @@ void TstUsuarios::servidorOcupado()
 
 QStringList TstUsuarios::enDosCajas(const std::function<QString(Usuarios &, int)> &trabajo)
 {
-    // A third connection holds every user row, so that both tills' work is
-    // under way at once when it lets go.
-    std::unique_ptr<Conexion> retiene = Prueba::otraConexion();
-    retiene->Execute("start transaction");
-    retiene->Execute("select * from huser for update");
-    QString respuestas[2], errores[2];
-    auto caja = [&](int n) {
-        try {
-            std::unique_ptr<Conexion> c = Prueba::otraConexion();
-            Sesion s(*c);
-            s.ponUsuario("zoe", "CAJA");
-            Usuarios u(s);
-            respuestas[n] = trabajo(u, n);
-        } catch (const std::exception &e) {
-            errores[n] = QString::fromUtf8(e.what());
-        }
-    };
-    std::thread a(caja, 0), b(caja, 1);
-    // Both tills wait on the server (for the rows, or for each other) before it lets go.
-    const QString esperando = "select count(*) from information_schema.processlist where db = database() "
-                              "and command = 'Query' and time_ms > 200 and id <> connection_id()";
-    QDeadlineTimer limite(8000);
-    while (retiene->Execute(esperando).Fields(0).Value().toInt() < 2 && !limite.hasExpired()) QThread::msleep(20);
-    retiene->Execute("rollback");
-    a.join();
-    b.join();
-    if (limite.hasExpired()) errores[0] += " (las cajas no llegaron a esperarse)";
-    for (const QString &e : errores)
-        if (!e.isEmpty()) return {"error: " + e};
+    QString respuestas[2];
+    const QString error = Prueba::aLaVez("select * from huser for update", [&](Conexion &c, int n) {
+        Sesion s(c);
+        s.ponUsuario("zoe", "CAJA");
+        Usuarios u(s);
+        respuestas[n] = trabajo(u, n);
+    });
+    if (!error.isEmpty()) return {"error: " + error};
     QStringList r{respuestas[0], respuestas[1]};
     r.sort();
     return r;

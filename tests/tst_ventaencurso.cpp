@@ -42,15 +42,7 @@ private slots:
 private:
     QList<frmVentas *> ventas() const { return m_p->ventas(); }
     frmFrontVenta *frente() const { return m_p->frente(); }
-    // A form on screen; a closed one lingers until its deferred deletion.
-    template <typename T> T *forma() const
-    {
-        for (T *w : m_w->findChildren<T *>())
-            if (w->isVisible()) return w;
-        return nullptr;
-    }
-    // From the open payment chooser: cash, the amount typed, confirmed.
-    void pagaEnEfectivo(const QString &recibido);
+    template <typename T> T *forma() const { return PruebaVentas::forma<T>(m_w); }
     QStringList recibos() const { return QDir(m_impresiones.path()).entryList({"ticket*.txt"}, QDir::Files, QDir::Name); }
     QString textoDe(const QString &archivo) const;
     MDIPrincipal *m_w = nullptr;
@@ -67,16 +59,11 @@ void TstVentaEnCurso::initTestCase()
 
 void TstVentaEnCurso::init()
 {
-    Prueba::limpiaTablas();
-    QVERIFY(QTest::qWaitForWindowActive(m_w = Prueba::abrePrincipal(1400, 900)));
-    m_p = Prueba::abrePrograma(m_w);
-    sesion(m_p->sesion());
+    QVERIFY(abreCaja(m_w, m_p, m_impresiones.path(), "ana", "CAJA"));
     articulo(1, "750100", "COCA 600", "15", "10");
     seccion(6, "TELCEL");
     articulo(2, "T50", "TIEMPO AIRE TELCEL $50", "50", "9999", "6");
     m_p->abreFrente();
-    QDir(m_impresiones.path()).removeRecursively();
-    QDir().mkpath(m_impresiones.path());
 }
 
 void TstVentaEnCurso::cleanup()
@@ -84,17 +71,6 @@ void TstVentaEnCurso::cleanup()
     delete m_w;
     m_w = nullptr;
     m_p = nullptr;
-}
-
-void TstVentaEnCurso::pagaEnEfectivo(const QString &recibido)
-{
-    auto *elige = forma<frmFormaDePago>();
-    QVERIFY(elige);
-    elige->findChild<QPushButton *>("Command1")->click();
-    auto *efectivo = forma<frmPagoEfectivo>();
-    QVERIFY(efectivo);
-    QTest::keyClicks(efectivo->findChild<QLineEdit *>("txtEfectivo"), recibido);
-    efectivo->findChild<QToolButton *>("Image2")->click();
 }
 
 QString TstVentaEnCurso::textoDe(const QString &archivo) const
@@ -125,7 +101,7 @@ void TstVentaEnCurso::venderTraeLaVentaAlFrente()
     QCOMPARE(v->venta().numero(), 1LL);
     // Paid and printed, it no longer holds the till: VENDER starts the next ticket.
     QPointer<frmVentas> pagada(v);
-    pagaEnEfectivo("15");
+    pagaEnEfectivo(m_w, "15");
     QCOMPARE(msj.textos(), QStringList{"Se registro el pago"});
     vender->click();
     QTRY_VERIFY(!pagada);
@@ -171,11 +147,7 @@ void TstVentaEnCurso::entrarAbreFrenteYVenta()
     Prueba::ejecuta("insert into ticket (id_ticket, fechaAfecta, id_turno, id_usuario) values (30, '2026-12-12', 7, 'x')");
     Prueba::Mensajero msj;
     frmLogin *login = m_p->abreLogin();
-    QLineEdit *u = caja(login, "txtUserName"), *p = caja(login, "txtPassword");
-    QTest::keyClicks(u, "beto");
-    QTest::keyClick(u, Qt::Key_Return);
-    QTest::keyClicks(p, "y");
-    QTest::keyClick(p, Qt::Key_Return);
+    entra(login, "beto", "y");
     QVERIFY(msj.vistos.isEmpty());
     QVERIFY(frente());
     QCOMPARE(m_p->sesion().turno(), 7LL);
@@ -209,7 +181,7 @@ void TstVentaEnCurso::rehusos()
         clicFila(v->lsGridArticulos(), 0);
         QVERIFY(v->venta().recargaTelcel());
         boton(v, "cmdCobrar")->click();
-        pagaEnEfectivo("50");
+        pagaEnEfectivo(m_w, "50");
         QVERIFY(forma<frmNumeroRecarga>());
         QCOMPARE(v->venta().estado(), Venta::Estado::Pagada);
     } else if (estado != "vacia") {
@@ -221,7 +193,7 @@ void TstVentaEnCurso::rehusos()
         forma<frmFormaDePago>()->findChild<QToolButton *>("Image3")->click();
     } else if (estado == "pagada") {
         boton(v, "cmdCobrar")->click();
-        pagaEnEfectivo("15");
+        pagaEnEfectivo(m_w, "15");
         QTRY_VERIFY(!vivo);
     }
     const long long ticket = vivo ? v->venta().numero() : 0;

@@ -3,13 +3,19 @@
 // the sales screen the way the cashier does.
 #include "soporte.h"
 
+#include "app/programa.h"
 #include "foundation/listgrid.h"
+#include "foundation/mdiprincipal.h"
 #include "foundation/sesion.h"
 #include "sales/frmventas.h"
+#include "sales/pago.h"
 #include "sales/venta.h"
 
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 
@@ -41,9 +47,34 @@ inline void sesion(Sesion &s, const QString &usuario = "ana", const QString &niv
     s.leyendaTienda = "Abarrotes";
 }
 
+// The start of a test with a till on screen: tables and printouts emptied, then
+// the main window, the program, and the session of `usuario` in shift 7.
+inline bool abreCaja(MDIPrincipal *&w, Programa *&p, const QString &impresiones, const QString &usuario = "ana",
+                     const QString &nivel = "ADMI")
+{
+    Prueba::limpiaTablas();
+    QDir(impresiones).removeRecursively();
+    QDir().mkpath(impresiones);
+    w = Prueba::abrePrincipal(1400, 900);
+    if (!QTest::qWaitForWindowActive(w)) return false;
+    p = Prueba::abrePrograma(w);
+    sesion(p->sesion(), usuario, nivel);
+    return true;
+}
+
 inline QLineEdit *caja(QWidget *w, const char *nombre) { return w->findChild<QLineEdit *>(nombre); }
 inline QLabel *etiqueta(QWidget *w, const char *nombre) { return w->findChild<QLabel *>(nombre); }
 inline QToolButton *boton(QWidget *w, const char *nombre) { return w->findChild<QToolButton *>(nombre); }
+
+// Types the user and password into the login form, each with Enter, as at the counter.
+inline void entra(QWidget *login, const QString &usuario, const QString &clave)
+{
+    QLineEdit *u = caja(login, "txtUserName"), *p = caja(login, "txtPassword");
+    QTest::keyClicks(u, usuario);
+    QTest::keyClick(u, Qt::Key_Return);
+    QTest::keyClicks(p, clave);
+    QTest::keyClick(p, Qt::Key_Return);
+}
 
 // Types the code into the code box and presses Enter, as a scanner does.
 inline void escanea(frmVentas *v, const QString &codigo)
@@ -52,6 +83,40 @@ inline void escanea(frmVentas *v, const QString &codigo)
     t->setFocus();
     QTest::keyClicks(t, codigo);
     QTest::keyClick(t, Qt::Key_Return);
+}
+
+// The form of that kind on screen in the window; a closed one lingers until its deferred deletion.
+template <typename T> T *forma(QWidget *ventana)
+{
+    for (T *w : ventana->findChildren<T *>())
+        if (w->isVisible()) return w;
+    return nullptr;
+}
+
+// From the open payment chooser: cash, the amount typed, confirmed.
+inline void pagaEnEfectivo(QWidget *ventana, const QString &recibido)
+{
+    auto *elige = forma<frmFormaDePago>(ventana);
+    QVERIFY(elige);
+    elige->findChild<QPushButton *>("Command1")->click();
+    auto *efectivo = forma<frmPagoEfectivo>(ventana);
+    QVERIFY(efectivo);
+    QTest::keyClicks(efectivo->findChild<QLineEdit *>("txtEfectivo"), recibido);
+    efectivo->findChild<QToolButton *>("Image2")->click();
+}
+
+// The text files of the printouts of one kind ("ticket", "corte") in the folder, in the order printed.
+inline QStringList impresiones(const QString &carpeta, const QString &tipo)
+{
+    return QDir(carpeta).entryList({tipo + "*.txt"}, QDir::Files, QDir::Name);
+}
+
+// The lines of one of them.
+inline QStringList lineasImpresas(const QString &carpeta, const QString &archivo)
+{
+    QFile f(carpeta + "/" + archivo);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return QString::fromUtf8(f.readAll()).split('\n');
 }
 
 // Rows of a grid as their cells joined by "|".

@@ -22,6 +22,7 @@
 #include "management/frmsucursal.h"
 #include "management/frmusuarioscatalogo.h"
 #include "sales/frmventas.h"
+#include "sales/recibo.h"
 #include "shift/barraestado.h"
 #include "shift/frmfrontventa.h"
 #include "shift/frmlogin.h"
@@ -30,6 +31,7 @@
 
 #include <QApplication>
 #include <QScreen>
+#include <QTimer>
 
 Programa::Programa(Conexion &conexion, MDIPrincipal *principal, QObject *parent)
     : QObject(parent), m_conexion(conexion), m_principal(principal), m_sesion(conexion)
@@ -46,6 +48,16 @@ Programa::Programa(Conexion &conexion, MDIPrincipal *principal, QObject *parent)
     m_deGerencia.insert(QStringLiteral("frmReporteIngresos"), {[this] { return new frmReporteIngresos(m_sesion); }, false});
     m_deGerencia.insert(QStringLiteral("frmImpresoraTicket"), {[this] { return new frmImpresoraTicket(m_sesion); }, false});
     m_deGerencia.insert(QStringLiteral("frmSucursal"), {[this] { return new frmSucursal(m_sesion); }, true, true});
+
+    // While a user is logged in the till says every minute that it is alive.
+    auto *latidos = new QTimer(this);
+    latidos->setObjectName(QStringLiteral("timerLatido"));
+    latidos->setInterval(Sesion::SegundosEntreLatidos * 1000);
+    connect(latidos, &QTimer::timeout, this, [this] { m_sesion.latido(); });
+    connect(&m_sesion, &Sesion::marcaCambiada, latidos, [latidos](bool puesta) {
+        if (puesta) latidos->start();
+        else latidos->stop();
+    });
 }
 
 Programa::~Programa() = default;
@@ -99,7 +111,8 @@ void Programa::entro()
 {
     LlenaBarraEstado(m_principal->StatusBar1(), m_sesion);
     abreFrente();
-    abreVentas();
+    // A word on the tickets left unpaid, without a box to close.
+    abreVentas()->MuestraPendientes();
 }
 
 frmFrontVenta *Programa::abreFrente()
@@ -108,6 +121,8 @@ frmFrontVenta *Programa::abreFrente()
     f->rehusaPorVentaEnCurso = [this](const QString &accion) { return rehusaPorVentaEnCurso(accion); };
     connect(f, &frmFrontVenta::venderPedido, this, [this] { abreVentas(); });
     connect(f, &frmFrontVenta::salirPedido, this, [this] { abreSalir(); });
+    connect(f, &frmFrontVenta::reimpresionPedida, this,
+            [this](long long ticket) { protegido([this, ticket] { ReimprimeTicket(m_sesion, ticket); }); });
     f->abreGerencia = [this] { abreGerencia(); };
     m_frente = f;
     m_principal->abre(f);
@@ -124,6 +139,9 @@ frmVentas *Programa::abreVentas()
     auto *v = new frmVentas(m_sesion);
     v->abreTurno = [this] { return abreTurnoParaVender(); };
     connect(v, &frmVentas::ventaTerminada, this, [this] { abreVentas(); });
+    connect(v, &frmVentas::reciboImpreso, this, [this](long long ticket) { m_ultimoRecibo = ticket; });
+    connect(v, &frmVentas::reimpresionPedida, this,
+            [this] { protegido([this] { ReimprimeTicket(m_sesion, m_ultimoRecibo); }); });
     connect(v, &frmVentas::cerrarTurnoPedido, this, [this] { protegido([this] { cierraTurnoDesdeVentas(); }); });
     connect(v, &frmVentas::pantallaCerrada, this, [this] {
         if (!m_frente) return;

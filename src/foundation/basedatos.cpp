@@ -249,3 +249,11 @@ void Transaccion::commit()
     m_c.Execute(QStringLiteral("COMMIT"));
     m_hecha = true;
 }
+
+QString Recorta(const QString &texto, qsizetype n)
+{
+    qsizetype i = 0;
+    for (qsizetype vistos = 0; i < texto.size() && vistos < n; ++vistos)
+        i += texto.at(i).isHighSurrogate() && i + 1 < texto.size() && texto.at(i + 1).isLowSurrogate() ? 2 : 1;
+    return texto.left(i);
+}

@@ -34,6 +34,8 @@ bool servidorOcupado(const ErrorBD &e);
 QString Q(const QString &texto);
 // The same for the pattern of a LIKE: "%" and "_" keep their meaning, a backslash matches itself.
 QString QLike(const QString &texto);
+// The first `n` characters as a text column counts them (a 4-byte emoji is one, never split).
+QString Recorta(const QString &texto, qsizetype n);
 
 class Campo {
 public:

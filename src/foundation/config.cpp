@@ -31,6 +31,7 @@ const Clave kTextos[] = {
     {"carpetas/respaldo", &Config::carpetaRespaldo},
     {"carpetas/documentos", &Config::carpetaDocumentos},
     {"escpos/destino", &Config::destinoEscpos},
+    {"respaldo/carpeta", &Config::carpetaRespaldos},
 };
 // The value of a key exactly as written in the file (unquoted: trimmed).
 // QSettings turns an unquoted value with commas into a list; a text setting
@@ -62,6 +63,13 @@ QString leeTexto(QSettings &s, const QString &clave, const QString &inicial)
 }
 } // namespace
 
+QString Config::datosQuelvo()
+{
+    QString base = qEnvironmentVariable("XDG_DATA_HOME");
+    if (base.isEmpty()) base = QDir::homePath() + QStringLiteral("/.local/share");
+    return base + QStringLiteral("/quelvo");
+}
+
 QString Config::rutaArchivo()
 {
     QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
@@ -79,9 +87,12 @@ Config Config::carga()
     c.escpos = s.value(QStringLiteral("escpos/activo"), c.escpos).toBool();
     c.papelMm = s.value(QStringLiteral("escpos/papel"), c.papelMm).toInt() <= 58 ? 58 : 80;
     c.cajon = s.value(QStringLiteral("escpos/cajon"), c.cajon).toBool();
+    c.respaldosConservados = std::max(1, s.value(QStringLiteral("respaldo/conservar"), c.respaldosConservados).toInt());
+    c.respaldoAlCerrarTurno = s.value(QStringLiteral("respaldo/alcerrarturno"), QFile::exists(datosQuelvo() + QStringLiteral("/servidor.env"))).toBool();
     const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (c.carpetaRespaldo.isEmpty()) c.carpetaRespaldo = docs + QStringLiteral("/Quelvo/Impresiones");
     if (c.carpetaDocumentos.isEmpty()) c.carpetaDocumentos = docs + QStringLiteral("/Quelvo");
+    if (c.carpetaRespaldos.isEmpty()) c.carpetaRespaldos = datosQuelvo() + QStringLiteral("/respaldos");
     return c;
 }
 
@@ -95,6 +106,8 @@ void Config::guarda() const
         s.setValue(QStringLiteral("escpos/activo"), escpos);
         s.setValue(QStringLiteral("escpos/papel"), papelMm);
         s.setValue(QStringLiteral("escpos/cajon"), cajon);
+        s.setValue(QStringLiteral("respaldo/conservar"), respaldosConservados);
+        s.setValue(QStringLiteral("respaldo/alcerrarturno"), respaldoAlCerrarTurno);
     }
     // The file holds the database password.
     QFile::setPermissions(rutaArchivo(), QFile::ReadOwner | QFile::WriteOwner);

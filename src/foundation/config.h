@@ -43,7 +43,15 @@ struct Config {
     QString destinoEscpos;
     bool cajon = false;             // a cash sale opens the drawer
 
+    // Database backups: the folder of the dumps, how many to keep, and whether
+    // closing a shift starts one (on by default when the server is our own).
+    QString carpetaRespaldos;
+    int respaldosConservados = 14;
+    bool respaldoAlCerrarTurno = false;
+
     static QString rutaArchivo();
+    // The program's data folder ($XDG_DATA_HOME/quelvo), as ./run uses it.
+    static QString datosQuelvo();
     static Config carga();          // from rutaArchivo(); defaults for missing keys
     void guarda() const;            // writes every key (used by first start and tests)
 };

@@ -57,15 +57,25 @@ QString incumpleRegla(const QString &usuario, const QString &password)
         return QStringLiteral("La contraseña no puede ser igual al nombre de usuario.");
     return {};
 }
+
+QString incumpleNueva(const QString &usuario, const QString &password, const QString &confirmacion)
+{
+    const QString clara = password.trimmed();
+    if (const QString regla = incumpleRegla(usuario, clara); !regla.isEmpty()) return regla;
+    if (confirmacion.trimmed() != clara)
+        return QStringLiteral("La confirmación no es igual a la contraseña; escríbalas otra vez.");
+    return {};
+}
 }
 
 #include "foundation/basedatos.h"
+#include "foundation/sesion.h"
 
 namespace Contrasenas {
 std::optional<UsuarioVerificado> verificaUsuario(Conexion &c, const QString &usuario, const QString &password)
 {
     if (password.isEmpty()) return std::nullopt;
-    Recordset rs = c.Execute(QStringLiteral("SELECT numero, nivel, username, totalaccesos, enSistema, userpassword"
+    Recordset rs = c.Execute(QStringLiteral("SELECT numero, nivel, username, totalaccesos, enSistema, cambiarPassword, userpassword"
                                             " FROM huser WHERE username = '")
                              + Q(usuario) + QStringLiteral("' AND borrado <> 1 ORDER BY numero"));
     for (; !rs.Eof(); rs.MoveNext()) {
@@ -77,6 +87,7 @@ std::optional<UsuarioVerificado> verificaUsuario(Conexion &c, const QString &usu
         u.nivel = rs.Fields("nivel").texto();
         u.totalaccesos = rs.Fields("totalaccesos").Value().toLongLong();
         u.enSistema = rs.Fields("enSistema").Value().toLongLong() == 1;
+        u.cambiarPassword = rs.Fields("cambiarPassword").Value().toLongLong() == 1;
         rs.CloseRecordset();
         if (r == Resultado::CoincideTextoClaro)
             c.Execute(QStringLiteral("UPDATE huser SET userpassword = '") + Q(hash(password))
@@ -86,4 +97,45 @@ std::optional<UsuarioVerificado> verificaUsuario(Conexion &c, const QString &usu
     rs.CloseRecordset();
     return std::nullopt;
 }
+}
+
+CambioPassword::CambioPassword(Sesion &sesion, Tipo tipo, long long numero, const QString &usuario)
+    : m_sesion(sesion), m_tipo(tipo), m_numero(tipo == Tipo::Temporal ? numero : sesion.numeroUsuario()),
+      m_usuario(tipo == Tipo::Temporal ? usuario : sesion.usuario())
+{
+}
+
+QString CambioPassword::guarda(const QString &actual, const QString &nueva, const QString &confirmacion)
+{
+    Conexion &c = m_sesion.conexion();
+    long long numero = m_numero;
+    if (m_tipo == Tipo::Propia) {
+        const auto u = Contrasenas::verificaUsuario(c, m_usuario, actual);
+        if (!u) return QStringLiteral("La contraseña actual no es correcta.");
+        numero = u->numero;
+    }
+    if (const QString motivo = Contrasenas::incumpleNueva(m_usuario, nueva, confirmacion); !motivo.isEmpty()) return motivo;
+    const QString clara = nueva.trimmed();
+    const QString vigente = QStringLiteral(" WHERE numero = '") + QString::number(numero) + QStringLiteral("' AND borrado <> 1");
+    const QString yaNoExiste = QStringLiteral("El usuario ya no existe.");
+    Recordset rs = c.Execute(QStringLiteral("SELECT userpassword FROM huser") + vigente);
+    if (rs.RecordCount() == 0) return yaNoExiste;
+    // A password someone else gave (a temporary one) does not become the user's own by typing it again.
+    if (m_tipo != Tipo::Temporal
+        && Contrasenas::verifica(rs.Fields("userpassword").texto(), clara) != Contrasenas::Resultado::NoCoincide)
+        return QStringLiteral("La contraseña nueva debe ser distinta de la actual.");
+    rs.CloseRecordset();
+    // Hashed before the transaction: it is slow and needs no database.
+    const QString guardada = Contrasenas::hash(clara);
+    const bool temporal = m_tipo == Tipo::Temporal;
+    Transaccion tx(c);
+    if (c.Execute(QStringLiteral("UPDATE huser SET userpassword = '") + Q(guardada) + QStringLiteral("', cambiarPassword = ")
+                  + (temporal ? u'1' : u'0') + vigente)
+            .filasAfectadas() != 1)
+        return yaNoExiste;
+    m_sesion.GuardaBitacora(temporal ? QStringLiteral("Contraseña temporal para ") + m_usuario
+                                     : QStringLiteral("Cambio de contraseña"));
+    tx.commit();
+    if (!temporal) m_sesion.passwordCambiado();
+    return {};
 }

@@ -10,21 +10,17 @@ QPixmap lienzo(int lado)
     p.fill(Qt::transparent);
     return p;
 }
-}
 
-namespace Iconos {
-
-QPixmap llaves(int lado)
+// A padlock in a square of 100; open, its shackle raised with one leg out of the body.
+void candado(QPainter &p, bool abierto)
 {
-    QPixmap pm = lienzo(lado);
-    QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
-    p.scale(lado / 100.0, lado / 100.0);
     p.setPen(QPen(QColor(0x5a, 0x5a, 0x5a), 9, Qt::SolidLine, Qt::RoundCap));
     p.setBrush(Qt::NoBrush);
-    p.drawArc(QRectF(28, 8, 44, 50), 0, 180 * 16);
-    p.drawLine(QPointF(28, 33), QPointF(28, 45));
-    p.drawLine(QPointF(72, 33), QPointF(72, 45));
+    const qreal alza = abierto ? 4 : 0;
+    p.drawArc(QRectF(28, 8 - alza, 44, 50), 0, 180 * 16);
+    p.drawLine(QPointF(28, 33 - alza), QPointF(28, abierto ? 33 : 45));
+    p.drawLine(QPointF(72, 33 - alza), QPointF(72, 45));
     QLinearGradient g(0, 45, 0, 95);
     g.setColorAt(0, QColor(0xf4, 0xc4, 0x30));
     g.setColorAt(1, QColor(0xc8, 0x8a, 0x10));
@@ -35,6 +31,17 @@ QPixmap llaves(int lado)
     p.setPen(Qt::NoPen);
     p.drawEllipse(QPointF(50, 64), 7, 7);
     p.drawRect(QRectF(47, 66, 6, 16));
+}
+}
+
+namespace Iconos {
+
+QPixmap llaves(int lado)
+{
+    QPixmap pm = lienzo(lado);
+    QPainter p(&pm);
+    p.scale(lado / 100.0, lado / 100.0);
+    candado(p, false);
     return pm;
 }
 
@@ -176,6 +183,35 @@ QIcon aceptarCambios()
     p.drawRect(QRectF(14, 34, 36, 22));
     p.setBrush(QColor(0x1f, 0x4e, 0x79));
     p.drawRect(QRectF(36, 11, 6, 12));
+    return QIcon(pm);
+}
+
+QIcon llave()
+{
+    QPixmap pm = lienzo(64);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.translate(32, 32);
+    p.rotate(-45);
+    p.setPen(QPen(QColor(0x8a, 0x5c, 0x00), 2));
+    p.setBrush(QColor(0xf4, 0xc4, 0x30));
+    QPainterPath llave;
+    llave.addEllipse(QPointF(-14, 0), 13, 13);
+    llave.addRect(QRectF(-2, -4, 30, 8));
+    llave.addRect(QRectF(16, 4, 5, 8));
+    llave.addRect(QRectF(23, 4, 5, 6));
+    p.drawPath(llave.simplified());
+    p.setBrush(Qt::white);
+    p.drawEllipse(QPointF(-18, 0), 4.5, 4.5);
+    return QIcon(pm);
+}
+
+QIcon liberar()
+{
+    QPixmap pm = lienzo(64);
+    QPainter p(&pm);
+    p.scale(0.64, 0.64);
+    candado(p, true);
     return QIcon(pm);
 }
 }

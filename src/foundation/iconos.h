@@ -14,4 +14,6 @@ QIcon agregar();               // green plus: add an entry
 QIcon modificar();             // pencil: change the selected entry
 QIcon eliminar();              // red cross: remove
 QIcon aceptarCambios();        // floppy disk: save a form
+QIcon llave();                 // key: a password
+QIcon liberar();               // open padlock: free a user held in the system
 }

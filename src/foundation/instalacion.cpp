@@ -10,6 +10,7 @@
 namespace Instalacion {
 
 const QString PasoPrimerosDatos = QStringLiteral("primeros_datos");
+const QString PasoPasswordsIniciales = QStringLiteral("passwords_iniciales");
 
 QStringList archivosEsquema()
 {
@@ -33,6 +34,20 @@ QStringList sentencias(const QString &texto)
     }
     if (!actual.trimmed().isEmpty()) r << actual.trimmed();
     return r;
+}
+
+// A password that is the user's own name is the one anybody would try first.
+static void exigeCambioDePasswordsIniciales(Conexion &c)
+{
+    Recordset rs = c.Execute(QStringLiteral("SELECT numero, username, userpassword FROM huser WHERE borrado <> 1"));
+    QStringList numeros;
+    for (; !rs.Eof(); rs.MoveNext())
+        if (Contrasenas::verifica(rs.Fields("userpassword").texto(), rs.Fields("username").texto())
+            != Contrasenas::Resultado::NoCoincide)
+            numeros << rs.Fields("numero").texto();
+    rs.CloseRecordset();
+    if (!numeros.isEmpty())
+        c.Execute(QStringLiteral("UPDATE huser SET cambiarPassword = 1 WHERE numero IN (") + numeros.join(u',') + u')');
 }
 
 static QString leeRecurso(const QString &ruta)
@@ -62,6 +77,13 @@ QStringList aplicaEsquema(Conexion &c)
         c.Execute(QStringLiteral("INSERT INTO schema_migraciones (version) VALUES ('") + Q(version) + QStringLiteral("')"));
         aplicadas << version;
     }
+    if (!hechas.contains(PasoPasswordsIniciales)) {
+        Transaccion t(c);
+        exigeCambioDePasswordsIniciales(c);
+        c.Execute(QStringLiteral("INSERT INTO schema_migraciones (version) VALUES ('") + Q(PasoPasswordsIniciales)
+                  + QStringLiteral("')"));
+        t.commit();
+    }
     return aplicadas;
 }
 
@@ -75,8 +97,9 @@ void cargaPrimerosDatos(Conexion &c, const QString &passwordAdmin, const QString
         {"cajero", "Cajero de mostrador", "CAJA", passwordCaja},
     };
     for (const auto &u : usuarios) {
-        c.Execute(QStringLiteral("INSERT INTO huser (username, userpassword, nombre, nivel, totalaccesos, enSistema, borrado)"
-                                 " VALUES ('%1', '%2', '%3', '%4', '0', '0', '0')")
+        // Nobody keeps a password printed in the README: each one is replaced at its first login.
+        c.Execute(QStringLiteral("INSERT INTO huser (username, userpassword, nombre, nivel, totalaccesos, enSistema, borrado,"
+                                 " cambiarPassword) VALUES ('%1', '%2', '%3', '%4', '0', '0', '0', 1)")
                       .arg(Q(QString::fromUtf8(u.usuario)), Q(Contrasenas::hash(u.password)),
                            Q(QString::fromUtf8(u.nombre)), Q(QString::fromUtf8(u.nivel))));
     }

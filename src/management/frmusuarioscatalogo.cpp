@@ -3,6 +3,7 @@
 #include "foundation/barrafila.h"
 #include "foundation/controles.h"
 #include "foundation/fin.h"
+#include "foundation/frmcambiapassword.h"
 #include "foundation/iconos.h"
 #include "foundation/listgrid.h"
 #include "foundation/mensajes.h"
@@ -32,12 +33,16 @@ frmUsuariosCatalogo::frmUsuariosCatalogo(Sesion &sesion, QWidget *parent)
     m_barra = new BarraDeFila(m_lista, 1000, m_lista->twipsAPixeles(480), this);
     QToolButton *borrar = m_barra->agrega("cmdBorrarUsuario", Iconos::eliminar(), QStringLiteral("Eliminar"));
     QToolButton *agregar = m_barra->agrega("cmdAgregarUsuario", Iconos::agregar(), QStringLiteral("Agregar"));
+    QToolButton *restablece = m_barra->agrega("cmdResetPassword", Iconos::llave(), QStringLiteral("Restablecer contraseña"));
+    QToolButton *libera = m_barra->agrega("cmdLiberaUsuario", Iconos::liberar(), QStringLiteral("Liberar usuario que quedó en el sistema"));
     QToolButton *Image3 = Controles::botonImagen(this, "Image3", Iconos::salir(), QStringLiteral("Cerrar"), 40);
 
     Controles::disponeLista(this, {Label1}, m_lista, m_barra, Image3);
 
     connect(agregar, &QToolButton::clicked, this, [this] { protegido([this] { Agregar(); }); });
     connect(borrar, &QToolButton::clicked, this, [this] { protegido([this] { Borrar(); }); });
+    connect(restablece, &QToolButton::clicked, this, [this] { protegido([this] { RestablecePassword(); }); });
+    connect(libera, &QToolButton::clicked, this, [this] { protegido([this] { Libera(); }); });
     connect(Image3, &QToolButton::clicked, this, [this] { Controles::cierraVentana(this); });
 
     BuscaUsuarios();
@@ -86,11 +91,41 @@ void frmUsuariosCatalogo::Borrar()
     BuscaUsuarios();
 }
 
+void frmUsuariosCatalogo::RestablecePassword()
+{
+    const int fila = m_lista->filaSeleccionada();
+    const long long numero = m_usuarios.numeroEn(fila);
+    if (numero == 0) return;
+    m_restablece = new frmCambiaPassword(
+        CambioPassword(m_sesion, CambioPassword::Tipo::Temporal, numero, m_usuarios.usuarioEn(fila)));
+    DeshabilitaMientras(this, m_restablece);
+    Controles::abreAyudante(this, m_restablece);
+}
+
+void frmUsuariosCatalogo::Libera()
+{
+    const long long numero = m_usuarios.numeroEn(m_lista->filaSeleccionada());
+    if (numero == 0) return;
+    const QString titulo = QStringLiteral("Usuario no liberado");
+    try {
+        const Sesion::Liberacion r = m_usuarios.LiberaUsuario(numero);
+        if (r.existe) Mensajes::info(r.aviso());
+        else Mensajes::critico(QStringLiteral("El usuario ya no existe."), titulo);
+    } catch (const ErrorBD &e) {
+        if (!servidorRespondio(e)) throw;
+        Mensajes::rechazado(QStringLiteral("No se pudo liberar al usuario; no se cambió nada."), e, titulo);
+    }
+    // Also after a refusal: another till may have changed the users meanwhile.
+    BuscaUsuarios();
+}
+
 void frmUsuariosCatalogo::closeEvent(QCloseEvent *e)
 {
     FormaAyudante::closeEvent(e);
-    // The new-user form belongs to this screen; it never outlives it.
-    if (e->isAccepted() && m_alta) Controles::cierraVentana(m_alta);
+    // The forms opened from this screen belong to it; they never outlive it.
+    if (!e->isAccepted()) return;
+    if (m_alta) Controles::cierraVentana(m_alta);
+    if (m_restablece) Controles::cierraVentana(m_restablece);
 }
 
 frmUsuarios *frmUsuariosCatalogo::alta() const { return m_alta; }

@@ -30,7 +30,11 @@ Recordset Usuarios::BuscaUsuarios()
     // Equal names (a deleted user and its successor) keep one order.
     Recordset rs = m_c.Execute(ListaUsuarios + QStringLiteral("order by username, numero"));
     m_numeros.clear();
-    for (; !rs.Eof(); rs.MoveNext()) m_numeros << rs.Fields("numero").Value().toLongLong();
+    m_nombres.clear();
+    for (; !rs.Eof(); rs.MoveNext()) {
+        m_numeros << rs.Fields("numero").Value().toLongLong();
+        m_nombres << rs.Fields("username").texto();
+    }
     rs.MoveFirst();
     return rs;
 }
@@ -40,15 +44,16 @@ long long Usuarios::numeroEn(int fila) const
     return fila >= 0 && fila < m_numeros.size() ? m_numeros.at(fila) : 0;
 }
 
+QString Usuarios::usuarioEn(int fila) const { return m_nombres.value(fila); }
+
 QString Usuarios::Verifica(const DatosUsuario &d)
 {
-    const QString usuario = d.usuario.trimmed(), password = d.password.trimmed(), nombre = d.nombre.trimmed();
+    const QString usuario = d.usuario.trimmed(), nombre = d.nombre.trimmed();
     if (usuario.isEmpty()) return QStringLiteral("Escriba el nombre de usuario.");
     if (caracteres(usuario) > LargoUsuario)
         return QStringLiteral("Verifique el Usuario: tiene %1 caracteres y caben %2.").arg(caracteres(usuario)).arg(LargoUsuario);
-    if (const QString regla = Contrasenas::incumpleRegla(usuario, password); !regla.isEmpty()) return regla;
-    if (d.confirmacion.trimmed() != password)
-        return QStringLiteral("La confirmación no es igual a la contraseña; escríbalas otra vez.");
+    if (const QString motivo = Contrasenas::incumpleNueva(usuario, d.password, d.confirmacion); !motivo.isEmpty())
+        return motivo;
     if (d.nivel != Administrador && d.nivel != Cajero)
         return QStringLiteral("Elija el Nivel de Seguridad: %1 o %2.").arg(Administrador, Cajero);
     if (caracteres(nombre) > LargoNombre)
@@ -125,4 +130,11 @@ QString Usuarios::BorraUsuario(long long numero)
         .CloseRecordset();
     tx.commit();
     return {};
+}
+
+Sesion::Liberacion Usuarios::LiberaUsuario(long long numero)
+{
+    Recordset rs = m_c.Execute(QStringLiteral("select username from huser where numero = ") + QString::number(numero));
+    if (rs.RecordCount() == 0) return {};
+    return Sesion::liberaMarca(m_c, rs.Fields("username").texto(), m_sesion.usuario());
 }

@@ -2,11 +2,10 @@
 // The system's users: the list, adding a user and marking one deleted, with the
 // checks that keep every password out of sight and the shop able to log in.
 #include "foundation/basedatos.h"
+#include "foundation/sesion.h"
 
 #include <QList>
 #include <QString>
-
-class Sesion;
 
 // What the new-user form holds, as typed.
 struct DatosUsuario {
@@ -26,6 +25,8 @@ public:
     Recordset BuscaUsuarios();
     // The number of the user in that row of the last list; 0 when there is none.
     long long numeroEn(int fila) const;
+    // The name of the user in that row of the last list; empty when there is none.
+    QString usuarioEn(int fila) const;
 
     // Empty when the user can be stored (no look-up); otherwise what to tell the
     // user: an empty name, a password that breaks the password rule, a
@@ -40,9 +41,13 @@ public:
     // in at this till and for the last administrator that is not deleted.
     // Empty when done, else why not.
     QString BorraUsuario(long long numero);
+    // Clears the user's logged-in mark, whichever till holds it, with an audit
+    // row in the name of this till's user: for a user whose till is gone.
+    Sesion::Liberacion LiberaUsuario(long long numero);
 
 private:
     Sesion &m_sesion;
     Conexion &m_c;
     QList<long long> m_numeros;
+    QStringList m_nombres;
 };

@@ -11,8 +11,10 @@
 #include "foundation/mensajes.h"
 #include "foundation/sesion.h"
 #include "sales/frmaccesscambiaprecio.h"
+#include "sales/frmpendientes.h"
 #include "sales/iconosventa.h"
 #include "sales/pago.h"
+#include "sales/pendientes.h"
 #include "sales/recibo.h"
 #include "sales/teclados.h"
 #include "sales/venta.h"
@@ -88,6 +90,13 @@ frmVentas::frmVentas(Sesion &sesion, QWidget *parent) : QWidget(parent), m_sesio
     Image2->setPixmap(Iconos::codigoBarras(84, 40));
     lblSucursal = etiqueta(this, "lblSucursal", QString(), 16, true);
     lblSucursal->setMinimumWidth(260);
+    m_lblPendientes = etiqueta(this, "lblPendientes", QString(), 11, true);
+    pintaTexto(m_lblPendientes, QColor(0xbf, 0x36, 0x0c));
+    m_lblPendientes->hide();
+    auto *rotulo = new QVBoxLayout;
+    rotulo->setSpacing(2);
+    rotulo->addWidget(lblSucursal);
+    rotulo->addWidget(m_lblPendientes);
     m_lblTicket = Controles::etiquetaEnMarco(this, "Frame10", QStringLiteral("Ticket"), "lblTicket", 16);
     lblFechaComanda = Controles::etiquetaEnMarco(this, "FrameFecha", QStringLiteral("Fecha"), "lblFechaComanda", 16);
     for (QLabel *l : {m_lblTicket, lblFechaComanda}) l->setMinimumWidth(110);
@@ -97,7 +106,7 @@ frmVentas::frmVentas(Sesion &sesion, QWidget *parent) : QWidget(parent), m_sesio
     auto *arriba = new QHBoxLayout;
     arriba->setSpacing(12);
     arriba->addWidget(Image2);
-    arriba->addWidget(lblSucursal, 1);
+    arriba->addLayout(rotulo, 1);
     arriba->addWidget(m_lblTicket->parentWidget());
     arriba->addWidget(lblFechaComanda->parentWidget());
     arriba->addWidget(Command4, 0, Qt::AlignVCenter);
@@ -208,15 +217,15 @@ frmVentas::frmVentas(Sesion &sesion, QWidget *parent) : QWidget(parent), m_sesio
                             QStringLiteral("Cancelar"));
     auto *Frame7 = new QGroupBox(QStringLiteral("Imprime Ticket"), this);
     Frame7->setObjectName(QStringLiteral("Frame7"));
-    auto *Image3 = new QLabel(Frame7);
-    Image3->setObjectName(QStringLiteral("Image3"));
-    Image3->setPixmap(Iconos::imprimir().pixmap(48, 48));
-    Image3->setAlignment(Qt::AlignCenter);
+    auto *Image3 = botonImagen(Frame7, "Image3", Iconos::imprimir(), QStringLiteral("Reimprimir el último ticket cobrado"), 44);
     (new QVBoxLayout(Frame7))->addWidget(Image3, 0, Qt::AlignCenter);
+    cmdPendientes = botonImagen(this, "cmdPendientes", Iconos::pendientes(), QStringLiteral("Pendientes"), 44,
+                                QStringLiteral("Pendientes"));
     auto *abajo = new QHBoxLayout;
     abajo->setSpacing(10);
     abajo->addWidget(cmdCobrar);
     abajo->addStretch(1);
+    abajo->addWidget(cmdPendientes, 0, Qt::AlignBottom);
     abajo->addWidget(cmdCancel, 0, Qt::AlignBottom);
     abajo->addWidget(Frame9);
     abajo->addWidget(Frame7);
@@ -255,6 +264,8 @@ frmVentas::frmVentas(Sesion &sesion, QWidget *parent) : QWidget(parent), m_sesio
     connect(Image1, &QToolButton::clicked, this, [this] { protegido([this] { Salir(); }); });
     connect(cmdCancel, &QToolButton::clicked, this, [this] { protegido([this] { Cancelar(); }); });
     connect(Command4, &QPushButton::clicked, this, [this] { protegido([this] { CerrarTurno(); }); });
+    connect(cmdPendientes, &QToolButton::clicked, this, [this] { protegido([this] { ListaPendientes(); }); });
+    connect(Image3, &QToolButton::clicked, this, [this] { protegido([this] { ReimprimeTicket(); }); });
 
     // The screen shows its sale.
     connect(m_venta, &Venta::numeroCambiado, m_lblTicket, [this](long long n) { m_lblTicket->setText(QString::number(n)); });
@@ -324,6 +335,17 @@ void frmVentas::tomaAyudante(FormaAyudante *forma)
 {
     m_ayudante = forma;
     DeshabilitaMientras(this, forma);
+    // A payment that found the ticket paid or cancelled by another till has said so by now.
+    connect(forma, &FormaAyudante::cerrada, this, [this] {
+        if (m_venta->estado() == Venta::Estado::Ajena) protegido([this] { descartaAjena(); });
+    });
+}
+
+void frmVentas::descartaAjena()
+{
+    if (m_cerrada) return;
+    cierraSinPreguntar();
+    emit ventaTerminada();
 }
 
 void frmVentas::totalExcedido()
@@ -455,6 +477,10 @@ bool frmVentas::guarda()
                                          "La venta sigue en pantalla; abra un turno e intente cobrar de nuevo."),
                           QStringLiteral("Venta no guardada"));
         return false;
+    case Venta::Resultado::YaPagada:
+    case Venta::Resultado::Cancelada:
+        // Only a payment meets a ticket of another till; a save stores a new one.
+        return false;
     }
     return false;
 }
@@ -513,6 +539,7 @@ void frmVentas::TerminaVenta(int copias)
 {
     for (int i = 0; i < copias; ++i) Imprimir_ListView(*m_venta, m_venta->telefono());
     m_venta->marcaImpresa();
+    emit reciboImpreso(m_venta->numero());
     cierraSinPreguntar();
     emit ventaTerminada();
 }
@@ -586,6 +613,53 @@ void frmVentas::showEvent(QShowEvent *e)
 }
 
 void frmVentas::CerrarTurno() { emit cerrarTurnoPedido(); }
+
+void frmVentas::ListaPendientes()
+{
+    if (VentaEnCurso()) {
+        Mensajes::critico(QStringLiteral("Hay una venta en curso en esta pantalla.\n"
+                                         "Termine de cobrarla, o salga de ella con \"Salir\", antes de traer un ticket pendiente."),
+                          QStringLiteral("Tickets pendientes"));
+        return;
+    }
+    auto *lista = new frmPendientes(m_sesion);
+    tomaAyudante(lista);
+    connect(lista, &frmPendientes::ticketElegido, this, [this](long long numero) {
+        protegido([this, numero] { TraePendiente(numero); });
+    });
+    // Tickets may have been cancelled or brought back meanwhile.
+    connect(lista, &FormaAyudante::cerrada, this, [this] { protegido([this] { MuestraPendientes(); }); });
+    Controles::abreAyudante(this, lista);
+}
+
+void frmVentas::TraePendiente(long long numero)
+{
+    if (VentaEnCurso()) return;
+    const QString titulo = QStringLiteral("Tickets pendientes");
+    switch (m_venta->TraeTicket(numero, Venta::Hallado::Pendiente)) {
+    case Venta::Hallado::Pendiente:
+        MuestraPendientes();
+        return;
+    case Venta::Hallado::Pagado:
+        Mensajes::critico(QStringLiteral("El ticket %1 ya se cobró; ya no está pendiente.").arg(numero), titulo);
+        return;
+    case Venta::Hallado::Cancelado:
+        Mensajes::critico(QStringLiteral("El ticket %1 se canceló; ya no está pendiente.").arg(numero), titulo);
+        return;
+    case Venta::Hallado::NoExiste:
+        Mensajes::critico(QStringLiteral("El ticket %1 no existe.").arg(numero), titulo);
+        return;
+    }
+}
+
+void frmVentas::ReimprimeTicket() { emit reimpresionPedida(); }
+
+void frmVentas::MuestraPendientes()
+{
+    const long long cuantos = Pendientes(m_sesion).Cuantos(TicketGuardado() ? m_venta->numero() : 0);
+    m_lblPendientes->setText(cuantos ? QStringLiteral("Tickets pendientes: %1").arg(cuantos) : QString());
+    m_lblPendientes->setVisible(cuantos > 0);
+}
 
 void frmVentas::Cantidad()
 {

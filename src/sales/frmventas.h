@@ -45,6 +45,17 @@ public:
     void Cantidad();                   // cmdCantidad
     void Precio();                     // cmdPrecio
     void Borrar();                     // cmdBorrar
+    // cmdPendientes: the list of tickets saved and not paid; refused while this
+    // screen holds a sale in progress.
+    void ListaPendientes();
+    // Brings a pending ticket back on screen, saved with its lines locked, so
+    // "Pagar" goes straight to the payment.
+    void TraePendiente(long long numero);
+    // Image3: a copy of the last receipt this till printed.
+    void ReimprimeTicket();
+    // lblPendientes: how many tickets are pending besides the one on screen;
+    // hidden when none.
+    void MuestraPendientes();
 
     // Lines not yet saved, a saved ticket not paid, or a paid one waiting for its receipt.
     bool VentaEnCurso() const;
@@ -58,12 +69,18 @@ public:
 
     ListGrid *lsGridDetalle() const { return m_lsGridDetalle; }
     ListGrid *lsGridArticulos() const { return m_lsGridArticulos; }
+    QLabel *lblPendientes() const { return m_lblPendientes; }
 
 signals:
     // The screen is gone: the front screen comes back.
     void pantallaCerrada();
-    // The sale is paid and its receipt printed: the next ticket follows.
+    // The sale is over (paid and its receipt printed, or taken by another
+    // till): the next ticket follows.
     void ventaTerminada();
+    // The receipt of this ticket was printed.
+    void reciboImpreso(long long numero);
+    // Image3 was pressed: the last receipt of this till again.
+    void reimpresionPedida();
     // "CERRAR TURNO" was pressed here.
     void cerrarTurnoPedido();
 
@@ -76,6 +93,7 @@ private:
     void abrePago();
     void pagoRegistrado();
     void TerminaVenta(int copias);
+    void descartaAjena();
     void tomaAyudante(FormaAyudante *forma);
     void teclaEnCodigo();
     void muestraMontos();
@@ -101,6 +119,7 @@ private:
     QLabel *m_lblMuchoMoney;
     QLabel *lblFechaComanda;
     QLabel *lblSucursal;
+    QLabel *m_lblPendientes;
     BarraDeFila *m_barraLinea;
     QToolButton *cmdBorrar;
     QToolButton *cmdCantidad;
@@ -108,6 +127,7 @@ private:
     QToolButton *cmdCobrar;
     QToolButton *cmdCancel;
     QToolButton *Image1;
+    QToolButton *cmdPendientes;
     QPushButton *Command4;
     QMenu *menuComandas;
     QPointer<FormaAyudante> m_ayudante;   // the latest form opened for this screen

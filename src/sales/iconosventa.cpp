@@ -144,6 +144,36 @@ QIcon regresar()
     return QIcon(pm);
 }
 
+QIcon pendientes()
+{
+    QPixmap pm = lienzo();
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    // A receipt with a torn bottom edge
+    QPainterPath papel;
+    papel.moveTo(8, 4);
+    papel.lineTo(40, 4);
+    papel.lineTo(40, 54);
+    for (int i = 0; i < 4; ++i) {
+        papel.lineTo(36 - i * 8, 58);
+        papel.lineTo(32 - i * 8, 54);
+    }
+    papel.closeSubpath();
+    p.setPen(QPen(QColor(0x61, 0x61, 0x61), 2));
+    p.setBrush(Qt::white);
+    p.drawPath(papel);
+    p.setPen(QPen(QColor(0x9e, 0x9e, 0x9e), 3, Qt::SolidLine, Qt::RoundCap));
+    for (int y = 14; y <= 42; y += 7) p.drawLine(QPointF(14, y), QPointF(34, y));
+    // and a clock: it waits for its payment
+    p.setPen(QPen(QColor(0xe6, 0x51, 0x00), 2.5));
+    p.setBrush(QColor(0xff, 0xb7, 0x4d));
+    p.drawEllipse(QPointF(44, 42), 15, 15);
+    p.setPen(QPen(QColor(0x4e, 0x34, 0x2e), 3.5, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(44, 42), QPointF(44, 32));
+    p.drawLine(QPointF(44, 42), QPointF(51, 46));
+    return QIcon(pm);
+}
+
 QIcon tecla(const QString &texto)
 {
     QPixmap pm = lienzo();

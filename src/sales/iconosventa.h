@@ -12,6 +12,7 @@ QIcon precio();                    // price tag: price
 QIcon cancelar();                  // no-entry sign: leave without saving
 QIcon aceptar();                   // green tick: confirm
 QIcon regresar();                  // arrow back: leave a helper unchanged
+QIcon pendientes();                // receipt with a clock: tickets saved and not paid
 QIcon tecla(const QString &texto); // a keypad key with its digit or point
 QPixmap codigoBarras(int ancho, int alto);
 }

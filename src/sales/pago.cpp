@@ -98,6 +98,18 @@ bool avisaPago(Venta::Resultado r, const Venta &venta, const QString &aviso)
                                          "El ticket sigue en pantalla; abra un turno e intente cobrar de nuevo."),
                           QStringLiteral("Pago no registrado"));
         return false;
+    case Venta::Resultado::YaPagada:
+        Mensajes::critico(QStringLiteral("El ticket %1 ya se cobró en otra caja; aquí no se registró ningún pago.\n"
+                                         "La pantalla pasa a un ticket nuevo.")
+                              .arg(venta.numero()),
+                          QStringLiteral("Pago no registrado"));
+        return false;
+    case Venta::Resultado::Cancelada:
+        Mensajes::critico(QStringLiteral("El ticket %1 se canceló; no se registró ningún pago.\n"
+                                         "La pantalla pasa a un ticket nuevo.")
+                              .arg(venta.numero()),
+                          QStringLiteral("Pago no registrado"));
+        return false;
     }
     return false;
 }

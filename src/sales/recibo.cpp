@@ -1,9 +1,11 @@
 #include "sales/recibo.h"
 
+#include "foundation/basedatos.h"
 #include "foundation/cantidadenletra.h"
 #include "foundation/config.h"
 #include "foundation/formatos.h"
 #include "foundation/impresion.h"
+#include "foundation/mensajes.h"
 #include "foundation/sesion.h"
 #include "sales/venta.h"
 
@@ -14,7 +16,7 @@ const QString Separador(50, u'=');
 void cuerpo(DocumentoImpresion &p) { p.ponFuente(QStringLiteral("FontA11"), 8, false); }
 }
 
-DocumentoImpresion DocumentoRecibo(const Venta &venta, const QString &mensaje)
+DocumentoImpresion DocumentoRecibo(const Venta &venta, const QString &mensaje, bool copia)
 {
     const Config &c = config();
     const Sesion &s = venta.sesion();
@@ -29,11 +31,13 @@ DocumentoImpresion DocumentoRecibo(const Venta &venta, const QString &mensaje)
     p.imprime(c.lema1);
     p.imprime(c.lema2);
     p.lineaVacia();
-    const QDateTime ahora = QDateTime::currentDateTime();
-    p.imprime(Formatos::fecha(ahora.date()) + QStringLiteral(" = ") + Formatos::hora(ahora.time()));
+    // A copy keeps the original's moment: when the payment was stored.
+    const QDateTime cuando = copia && venta.fechaPago().isValid() ? venta.fechaPago() : QDateTime::currentDateTime();
+    p.imprime(Formatos::fecha(cuando.date()) + QStringLiteral(" = ") + Formatos::hora(cuando.time()));
     p.lineaVacia();
     cuerpo(p);
     p.imprime(QStringLiteral("Ticket # ") + QString::number(venta.numero()));
+    if (copia) p.imprime(QStringLiteral("COPIA"));
     p.imprime(Separador);
     p.imprimeSigue(EncabezadosDetalle[ColDetalle::Cant]);
     p.ponX(3);
@@ -75,18 +79,25 @@ DocumentoImpresion DocumentoRecibo(const Venta &venta, const QString &mensaje)
     p.imprime(AlineaDerecha(32, QStringLiteral("Total ") + total));
     cuerpo(p);
     p.lineaVacia();
+    // What a cash customer handed over, and so the change, is not stored: a copy
+    // leaves both out rather than print figures nobody knows. A card's are the charge and 0.
+    const bool sinRecibido = copia && venta.formaPago() == QLatin1String("EFECTIVO");
     if (venta.formaPago() == QLatin1String("EFECTIVO")) {
         p.imprime(QStringLiteral("           Pago en EFECTIVO $") + venta.pagoEfectivo().plano());
-        p.lineaVacia();
-        p.imprime(QStringLiteral("            Recibimos: $") + venta.recibido().plano());
+        if (!sinRecibido) {
+            p.lineaVacia();
+            p.imprime(QStringLiteral("            Recibimos: $") + venta.recibido().plano());
+        }
     } else if (venta.formaPago() == QLatin1String("TARJETA")) {
         p.imprime(QStringLiteral("           Pago con TARJETA $") + venta.pagoTarjeta().plano());
         p.lineaVacia();
         p.imprime(QStringLiteral("            Recibimos: $") + venta.pagoTarjeta().plano());
     }
-    p.ponFuente(QStringLiteral("FontA12"), 12, false);
-    p.imprime(QStringLiteral("       Su CAMBIO $") + venta.cambio().plano());
-    cuerpo(p);
+    if (!sinRecibido) {
+        p.ponFuente(QStringLiteral("FontA12"), 12, false);
+        p.imprime(QStringLiteral("       Su CAMBIO $") + venta.cambio().plano());
+        cuerpo(p);
+    }
     p.lineaVacia();
     p.imprime(enLetra.left(50));
     if (enLetra.size() > 50) p.imprime(enLetra.mid(50));
@@ -107,4 +118,43 @@ DocumentoImpresion DocumentoRecibo(const Venta &venta, const QString &mensaje)
 void Imprimir_ListView(const Venta &venta, const QString &mensaje)
 {
     DocumentoRecibo(venta, mensaje).fin();
+}
+
+Copia ImprimeCopia(Sesion &sesion, long long ticket)
+{
+    Venta venta(sesion);
+    switch (venta.TraeTicket(ticket, Venta::Hallado::Pagado)) {
+    case Venta::Hallado::Pagado: break;
+    case Venta::Hallado::NoExiste: return Copia::NoExiste;
+    case Venta::Hallado::Pendiente:
+    case Venta::Hallado::Cancelado: return Copia::SinCobrar;
+    }
+    // Recorded before printing: a copy never leaves without its row.
+    sesion.GuardaBitacora(QStringLiteral("Reimpresión del ticket %1").arg(ticket));
+    // The phone number of a top-up is not stored either: a copy has no phone line.
+    DocumentoRecibo(venta, QString(), true).fin();
+    return Copia::Impresa;
+}
+
+void ReimprimeTicket(Sesion &sesion, long long ticket)
+{
+    const QString titulo = QStringLiteral("Reimprimir ticket");
+    if (ticket == 0) {
+        Mensajes::info(QStringLiteral("No hay ticket que reimprimir: esta caja no ha cobrado ningún ticket desde que se abrió el programa."),
+                       titulo);
+        return;
+    }
+    Copia c = Copia::NoExiste;
+    try {
+        c = ImprimeCopia(sesion, ticket);
+    } catch (const ErrorBD &e) {
+        if (!servidorRespondio(e)) throw;
+        Mensajes::rechazado(QStringLiteral("No se pudo reimprimir el ticket %1; no se imprimió nada.").arg(ticket), e, titulo);
+        return;
+    }
+    if (c == Copia::NoExiste)
+        Mensajes::info(QStringLiteral("No hay ticket que reimprimir: el ticket %1 no existe.").arg(ticket), titulo);
+    else if (c == Copia::SinCobrar)
+        Mensajes::info(QStringLiteral("No hay ticket que reimprimir: el ticket %1 no está cobrado y no tiene recibo.").arg(ticket),
+                       titulo);
 }

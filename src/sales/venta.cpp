@@ -17,12 +17,15 @@ QStringList LineaVenta::celdas() const
             QString::number(idOrden), existencia.plano()};
 }
 
-namespace {
-}
-
 Venta::Venta(Sesion &sesion, QObject *parent) : QObject(parent), m_sesion(sesion) {}
 
 void Venta::AbreTicket()
+{
+    limpia();
+    CreaTicket();
+}
+
+void Venta::limpia()
 {
     ponEstado(Estado::Abierta);
     m_turno = m_sesion.turno();
@@ -30,10 +33,93 @@ void Venta::AbreTicket()
     m_lineas.clear();
     m_formaPago.clear();
     m_pagoEfectivo = m_pagoTarjeta = m_recibido = m_cambio = m_comision = m_totalTarjeta = Dinero();
+    m_fechaPago = QDateTime();
     m_telefono.clear();
     IniciaVariablesCuenta();
     IniciaVariablesServicios();
-    CreaTicket();
+}
+
+Venta::Hallado Venta::TraeTicket(long long numero, Hallado buscado)
+{
+    if (TicketGuardado() || !m_lineas.isEmpty()) return Hallado::NoExiste;
+    Conexion &c = m_sesion.conexion();
+    const QString ticket = QString::number(numero);
+    // One snapshot for every read: a payment or a cancel at another till lands
+    // wholly before them or wholly after. Nothing is written; the guard ends it.
+    Transaccion lectura(c);
+    Recordset rs = c.Execute(QStringLiteral("select id_turno, id_usuario, pagada from ticket where id_ticket = ") + ticket);
+    if (rs.RecordCount() == 0) return Hallado::NoExiste;
+    const long long turno = rs.Fields("id_turno").Value().toLongLong();
+    const QString usuario = rs.Fields("id_usuario").texto();
+    const bool pagada = rs.Fields("pagada").Value().toInt() == 1;
+
+    rs = c.Execute(QStringLiteral("select cuenta, concepto, cargo, abono, fecha from ticket_detalle where id_ticket = ")
+                   + ticket + QStringLiteral(" order by id_detalle"));
+    bool hayCargo = false;
+    QString concepto;
+    Dinero total, efectivo, tarjeta;
+    QString forma;
+    QDateTime fechaPago;
+    for (; !rs.Eof(); rs.MoveNext()) {
+        const QString cuenta = rs.Fields("cuenta").texto();
+        if (cuenta == QLatin1String("ARTICULOS")) {
+            hayCargo = true;
+            concepto = rs.Fields("concepto").texto();
+            total = Dinero::deValor(rs.Fields("cargo").Value());
+        } else if (cuenta == QLatin1String("EFECTIVO") || cuenta == QLatin1String("TARJETA")) {
+            // The receipt shows the last payment line, as the shift's grid does.
+            forma = cuenta;
+            (cuenta == QLatin1String("EFECTIVO") ? efectivo : tarjeta) = Dinero::deValor(rs.Fields("abono").Value());
+            fechaPago = rs.Fields("fecha").Value().toDateTime();
+        }
+    }
+    const Hallado hallado = TicketsPendientes::situacion(true, pagada, hayCargo, concepto);
+    if (hallado != buscado) return hallado;
+
+    // A deleted article keeps its line, without a name.
+    rs = c.Execute(QStringLiteral("select a.articulo, v.id_articulo, v.precio, v.cantidad, a.existencia, s.seccionarticulos")
+                   + QStringLiteral(" from venta v left join articulos a on a.id_articulo = v.id_articulo")
+                   + QStringLiteral(" left join seccionarticulos s on s.id_seccionarticulos = a.seccion")
+                   + QStringLiteral(" where v.id_ticket = '") + ticket + QStringLiteral("' and v.status = 1")
+                   + QStringLiteral(" order by v.fecha, v.id_venta"));
+    QList<LineaVenta> lineas;
+    QStringList secciones;
+    for (; !rs.Eof(); rs.MoveNext()) {
+        LineaVenta l;
+        l.articulo = rs.Fields("articulo").texto();
+        l.idArticulo = rs.Fields("id_articulo").Value().toLongLong();
+        l.precio = Dinero::deValor(rs.Fields("precio").Value());
+        l.cantidad = Dinero::deValor(rs.Fields("cantidad").Value());
+        l.existencia = Dinero::deValor(rs.Fields("existencia").Value());
+        lineas << l;
+        secciones << rs.Fields("seccionarticulos").texto();
+    }
+    rs.CloseRecordset();
+
+    limpia();
+    m_numero = numero;
+    m_turno = turno;
+    m_usuario = usuario;
+    emit numeroCambiado(m_numero);
+    // Whether it was scanned or picked is not stored: a top-up article asks for
+    // its phone number whichever way it came in.
+    for (const QString &s : secciones) marcaRecarga(s);
+    for (const LineaVenta &l : lineas) {
+        m_lineas << l;
+        emit lineaAgregada(int(m_lineas.size()) - 1);
+    }
+    // The stored charge is the ticket's total.
+    m_total = total;
+    if (pagada) {
+        m_formaPago = forma;
+        m_pagoEfectivo = efectivo;
+        m_pagoTarjeta = tarjeta;
+        m_fechaPago = fechaPago;
+        m_pagado = efectivo + tarjeta;
+    }
+    ActualizaCuenta();
+    ponEstado(pagada ? Estado::Impresa : Estado::Guardada);
+    return hallado;
 }
 
 void Venta::CreaTicket()
@@ -51,7 +137,8 @@ bool Venta::enCurso() const
     case Estado::Abierta: return !m_lineas.isEmpty();
     case Estado::Guardada:
     case Estado::Pagada: return true;
-    case Estado::Impresa: return false;
+    case Estado::Impresa:
+    case Estado::Ajena: return false;
     }
     return false;
 }
@@ -136,12 +223,14 @@ void Venta::ChecaLaSeccion(const QString &LaSecc)
 {
     Recordset rs = m_sesion.conexion().Execute(QStringLiteral("SELECT seccionarticulos from seccionarticulos ")
                                                + QStringLiteral("where id_seccionarticulos = ' ") + Q(LaSecc) + u'\'');
-    if (rs.RecordCount() > 0) {
-        const QString seccion = rs.Fields("seccionarticulos").texto();
-        if (seccion == QLatin1String("TELCEL")) m_recargaTelcel = true;
-        if (seccion == QLatin1String("MOVISTAR")) m_recargaMovistar = true;
-    }
+    if (rs.RecordCount() > 0) marcaRecarga(rs.Fields("seccionarticulos").texto());
     rs.CloseRecordset();
+}
+
+void Venta::marcaRecarga(const QString &seccion)
+{
+    if (seccion == QLatin1String("TELCEL")) m_recargaTelcel = true;
+    if (seccion == QLatin1String("MOVISTAR")) m_recargaMovistar = true;
 }
 
 void Venta::CargoArticuloACuenta(Dinero ElPrecioDelArticulo, Dinero LaCantidadArticulo)
@@ -308,6 +397,10 @@ Venta::Resultado Venta::registraUnaVez(const QString &cuenta, const QString &con
         Transaccion tx(c);
         turno = turnoVigente();
         if (!turno) return Resultado::SinTurno;
+        if (const Resultado r = sigueCobrable(); r != Resultado::Hecho) {
+            ponEstado(Estado::Ajena);
+            return r;
+        }
         // Paid in the shift that is open now, so exactly one cut counts the payment.
         if (turno != m_turno)
             c.Execute(QStringLiteral("update ticket set id_turno = '") + QString::number(turno)
@@ -330,6 +423,19 @@ Venta::Resultado Venta::registraUnaVez(const QString &cuenta, const QString &con
     m_formaPago = cuenta;
     ponEstado(Estado::Pagada);
     return Resultado::Hecho;
+}
+
+Venta::Resultado Venta::sigueCobrable()
+{
+    // Two tills may hold the same pending ticket: the second payment, or a
+    // payment after a cancel, finds it gone.
+    switch (TicketsPendientes::Retiene(m_sesion.conexion(), m_numero).situacion) {
+    case Hallado::Pendiente: return Resultado::Hecho;
+    case Hallado::Pagado: return Resultado::YaPagada;
+    case Hallado::Cancelado:
+    case Hallado::NoExiste: return Resultado::Cancelada;
+    }
+    return Resultado::Cancelada;
 }
 
 Venta::Resultado Venta::RegistraPagoEfectivo()

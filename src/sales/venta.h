@@ -3,7 +3,9 @@
 // and its receipt state, with the statements that store it. The sales screen,
 // the payment forms and the receipt are views of it.
 #include "foundation/dinero.h"
+#include "foundation/ticketspendientes.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -45,14 +47,20 @@ class Venta : public QObject {
     Q_OBJECT
 public:
     // A ticket is numbered (open), then stored, paid, and its receipt printed.
-    enum class Estado { Abierta, Guardada, Pagada, Impresa };
+    // Ajena: a stored ticket that another till paid or cancelled while this
+    // one held it; nothing is left to do with it here.
+    enum class Estado { Abierta, Guardada, Pagada, Impresa, Ajena };
     Q_ENUM(Estado)
     // What a save or a payment came to. Rehusado: the server was busy (a lock
     // wait, a deadlock) and nothing was stored; trying again can succeed.
     // Rechazado: the server refused the values themselves; nothing was stored.
     // SinTurno: no shift is open to take the sale; nothing was stored.
+    // YaPagada, Cancelada: another till paid or cancelled the ticket first;
+    // nothing was stored and the sale is Ajena.
     // motivo() holds the server's number and text.
-    enum class Resultado { Hecho, SinPago, Rehusado, Rechazado, SinTurno };
+    enum class Resultado { Hecho, SinPago, Rehusado, Rechazado, SinTurno, YaPagada, Cancelada };
+    // What the database holds under a ticket number.
+    using Hallado = TicketsPendientes::Situacion;
 
     explicit Venta(Sesion &sesion, QObject *parent = nullptr);
     const Sesion &sesion() const { return m_sesion; }
@@ -67,6 +75,14 @@ public:
     void AbreTicket();
     // Predicts the next number (1 when there is no ticket yet).
     void CreaTicket();
+    // Brings a stored ticket back into this sale when it is what `buscado` asks
+    // for and the sale is new and empty: its number, shift and cashier, its sold
+    // lines (status 1), its ARTICULOS charge as the total, the top-up marks of
+    // its articles' sections and, when paid, its payment. A pending ticket comes
+    // back saved (its payment is next), a paid one printed. Returns what the
+    // database holds; anything else leaves the sale as it was. A sale that is
+    // not new and empty takes nothing and gives NoExiste.
+    Hallado TraeTicket(long long numero, Hallado buscado);
 
     // The ticket's number (gTicket): predicted while open, the database's once stored.
     long long numero() const { return m_numero; }
@@ -127,6 +143,8 @@ public:
     Dinero cambio() const { return m_cambio; }                    // gCambio
     Dinero comision() const { return m_comision; }                // gComision
     Dinero totalTarjeta() const { return m_totalTarjeta; }        // gTotalTarjeta
+    // When the payment line of a ticket brought back paid was stored.
+    const QDateTime &fechaPago() const { return m_fechaPago; }
 
     // The phone number a top-up's receipt carries.
     const QString &telefono() const { return m_telefono; }
@@ -165,6 +183,9 @@ private:
     Resultado RegistraPago(const QString &cuenta, const QString &concepto, Dinero importe, const QString &pagada);
     Resultado registraUnaVez(const QString &cuenta, const QString &concepto, Dinero importe, const QString &pagada);
     void ponEstado(Estado e);
+    void limpia();
+    void marcaRecarga(const QString &seccion);
+    Resultado sigueCobrable();
 
     Sesion &m_sesion;
     long long m_numero = 0;
@@ -177,6 +198,7 @@ private:
     bool m_recargaMovistar = false;
     QString m_formaPago;
     Dinero m_pagoEfectivo, m_pagoTarjeta, m_recibido, m_cambio, m_comision, m_totalTarjeta;
+    QDateTime m_fechaPago;
     QString m_telefono;
     QString m_motivo;
 };

@@ -4,11 +4,13 @@
 #include "foundation/globoticket.h"
 #include "foundation/controles.h"
 #include "foundation/fin.h"
+#include "foundation/frmcambiapassword.h"
 #include "foundation/formatos.h"
 #include "foundation/iconos.h"
 #include "foundation/listgrid.h"
 #include "foundation/mensajes.h"
 #include "foundation/sesion.h"
+#include "foundation/ticketspendientes.h"
 #include "shift/cortecaja.h"
 
 #include <QGridLayout>
@@ -49,7 +51,12 @@ frmFrontVenta::frmFrontVenta(Sesion &sesion, QWidget *parent) : QWidget(parent),
     izquierda->addWidget(Command2);
     izquierda->addStretch();
     auto *Image1 = Controles::botonImagen(this, "Image1", Iconos::salir(), QStringLiteral("Salir del sistema o cambiar de usuario"), 48);
-    izquierda->addWidget(Image1, 0, Qt::AlignLeft);
+    auto *cmdCambiaPassword = Controles::botonImagen(this, "cmdCambiaPassword", Iconos::llave(), QStringLiteral("Cambiar contraseña"), 48);
+    auto *abajo = new QHBoxLayout;
+    abajo->addWidget(Image1);
+    abajo->addWidget(cmdCambiaPassword);
+    abajo->addStretch();
+    izquierda->addLayout(abajo);
 
     Frame2 = new QGroupBox(QStringLiteral("Venta Actual"), this);
     Frame2->setObjectName(QStringLiteral("Frame2"));
@@ -96,6 +103,11 @@ frmFrontVenta::frmFrontVenta(Sesion &sesion, QWidget *parent) : QWidget(parent),
 
     connect(cmdVentaActual, &QPushButton::clicked, this, [this] { protegido([this] { LosTurnos(m_sesion.turno()); }); });
     connect(cmdImprimir, &QPushButton::clicked, this, [this] { protegido([this] { Imprimir(); }); });
+    // The grid shows only to administrators; its ticket rows (not the summary) can be printed again.
+    connect(lsGridTurnos, &ListGrid::dobleClic, this, [this](int fila) {
+        if (m_sesion.esAdmin() && fila >= 0 && fila < m_corte.tickets.size())
+            emit reimpresionPedida(m_corte.tickets.at(fila).ticket.toLongLong());
+    });
     connect(Command6, &QPushButton::clicked, this, [this] { protegido([this] { Vender(); }); });
     connect(Command2, &QPushButton::clicked, this, [this] { protegido([this] { Gerencia(); }); });
     connect(Command4, &QPushButton::clicked, this, [this] { protegido([this] { BotonCerrarTurno(); }); });
@@ -105,6 +117,7 @@ frmFrontVenta::frmFrontVenta(Sesion &sesion, QWidget *parent) : QWidget(parent),
             Salir();
         });
     });
+    connect(cmdCambiaPassword, &QToolButton::clicked, this, [this] { protegido([this] { CambiaPassword(); }); });
 
     // The till's shift can move while the screen is open (another till closed it).
     connect(&m_sesion, &Sesion::turnoCambiado, this, [this](long long t) { lblElTurno->setText(QString::number(t)); });
@@ -163,6 +176,16 @@ void frmFrontVenta::BotonCerrarTurno()
         LosTurnos(m_sesion.turno());
         return;
     }
+    // Told before the closing, never inside it: the shift stays free while the message is up.
+    if (const auto p = TicketsPendientes::Cuenta(m_sesion.conexion(), m_sesion.turno()); p.cuantos > 0) {
+        const QString cuantos = p.cuantos == 1 ? QStringLiteral("1 ticket pendiente")
+                                               : QString::number(p.cuantos) + QStringLiteral(" tickets pendientes");
+        Mensajes::info(QStringLiteral("El turno ") + QString::number(m_sesion.turno()) + QStringLiteral(" deja ") + cuantos
+                           + QStringLiteral(" de cobro por ") + p.total.formatoPesos()
+                           + QStringLiteral(".\nEl corte no los cuenta; se pueden cobrar o cancelar después con "
+                                            "\"Pendientes\" en la pantalla de ventas."),
+                       QStringLiteral("Tickets pendientes"));
+    }
     Turno::Cierre cierre;
     try {
         cierre = Turno(m_sesion).CerrarTurno();
@@ -209,6 +232,13 @@ void frmFrontVenta::Salir()
 {
     emit salirPedido();
     cierraPantalla();
+}
+
+void frmFrontVenta::CambiaPassword()
+{
+    auto *f = new frmCambiaPassword(CambioPassword(m_sesion, CambioPassword::Tipo::Propia));
+    DeshabilitaMientras(this, f);
+    Controles::abreAyudante(this, f);
 }
 
 void frmFrontVenta::cierraPantalla()

@@ -29,6 +29,8 @@ public:
     void Vender();
     void Gerencia();
     void Salir();
+    // cmdCambiaPassword: the user's own password, in a form over this screen.
+    void CambiaPassword();
 
     // The figures of the last "ACTUALIZA VENTA ACTUAL" (or of the closing), which "IMPRIMIR" prints.
     const CorteCaja &corte() const { return m_corte; }
@@ -48,6 +50,8 @@ signals:
     void venderPedido();
     // The exit screen takes this screen's place.
     void salirPedido();
+    // An administrator double-clicked a ticket of the shift's grid: a copy of its receipt.
+    void reimpresionPedida(long long ticket);
 
 private:
     bool rehusa(const QString &accion) const { return rehusaPorVentaEnCurso && rehusaPorVentaEnCurso(accion); }

@@ -4,6 +4,7 @@
 #include "foundation/contrasenas.h"
 #include "foundation/controles.h"
 #include "foundation/fin.h"
+#include "foundation/frmcambiapassword.h"
 #include "foundation/iconos.h"
 #include "foundation/mensajes.h"
 #include "foundation/sesion.h"
@@ -89,6 +90,31 @@ void frmLogin::EntraAlSistema()
     }
     m_sesion.ponUsuario(u->username, u->nivel);
     m_sesion.GuardaBitacora(QStringLiteral("Acceso al Sistema"));
+    if (m_sesion.debeCambiarPassword()) {
+        CambioObligado();
+        return;
+    }
+    entra();
+}
+
+void frmLogin::CambioObligado()
+{
+    auto *f = new frmCambiaPassword(CambioPassword(m_sesion, CambioPassword::Tipo::Obligada));
+    DeshabilitaMientras(this, f);
+    connect(f, &frmCambiaPassword::guardada, this, [this] { entra(); });
+    connect(f, &frmCambiaPassword::cancelada, this, [this] {
+        protegido([this] {
+            m_sesion.marcaSalida();
+            m_acceso->txtPassword()->clear();
+            m_acceso->txtUserName()->setFocus();
+            m_acceso->txtUserName()->selectAll();
+        });
+    });
+    Controles::abreAyudante(this, f);
+}
+
+void frmLogin::entra()
+{
     m_acceso->ponVigilancia(false);
     emit entro();
     Controles::cierraVentana(this);

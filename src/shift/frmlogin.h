@@ -15,12 +15,16 @@ public:
     void AccesoAlTurno();
     void CrearTurno();
     void EntraAlSistema();
+    // A user who must choose a new password does so before anything else;
+    // cancelling clears the mark and leaves this screen for another try.
+    void CambioObligado();
 
 signals:
     // A user is logged in: the front and sales screens follow, then this screen closes.
     void entro();
 
 private:
+    void entra();
     Sesion &m_sesion;
     QLabel *lblTurno;
     AccesoUsuario *m_acceso;
