@@ -111,6 +111,8 @@ void TstTeclados::cantidad_data()
     QTest::newRow("dos puntos") << "1..5" << "" << "" << "" << cero;
     QTest::newRow("negativo") << "-3" << "" << "" << "" << cero;
     QTest::newRow("sesenta digitos") << QString(60, '9') << "" << "" << "" << cero;
+    QTest::newRow("cinco decimales") << "1.23456" << "" << "" << "" << "Verifique, escriba cuatro decimales a lo más";
+    QTest::newRow("cuatro decimales") << "1.2345" << "1.2345" << "18.5175" << "$ 33.52" << "";
     QTest::newRow("10000") << "10000" << "" << "" << "" << tope;
     QTest::newRow("catorce digitos") << "99999999999999" << "" << "" << "" << tope;
     QTest::newRow("codigo escaneado") << "7501055300075" << "" << "" << "" << tope;
@@ -202,6 +204,7 @@ void TstTeclados::precio_data()
     QTest::newRow("999,999.99 por 2") << "999999.99" << "999999.99" << "1999999.98" << "$ 2,000,014.98" << "";
     QTest::newRow("0.5") << "0.5" << "" << "" << "$ 45.00" << cero;
     QTest::newRow("letras") << "doce" << "" << "" << "$ 45.00" << cero;
+    QTest::newRow("cinco decimales") << "12.34567" << "" << "" << "$ 45.00" << "Verifique, escriba cuatro decimales a lo más";
     QTest::newRow("un millon") << "1000000" << "" << "" << "$ 45.00" << "Verifique, el precio no puede ser mayor a 999,999.99";
 }
 

@@ -103,6 +103,14 @@ std::optional<Dinero> Dinero::estricto(const QString &texto)
     return deUnidades(l.unidades);
 }
 
+std::optional<Dinero> Dinero::exacto(const QString &texto)
+{
+    const QString t = texto.trimmed();
+    const qsizetype punto = t.indexOf(u'.');
+    if (punto >= 0 && t.size() - punto - 1 > 4) return std::nullopt;
+    return estricto(t);
+}
+
 Dinero Dinero::inicial(const QString &texto)
 {
     Lectura l = lee(texto, true);

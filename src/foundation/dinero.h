@@ -30,6 +30,9 @@ public:
 
     // Whole text must be a number (blanks around it allowed); nullopt otherwise.
     static std::optional<Dinero> estricto(const QString &texto);
+    // As estricto, and refused with more than four decimals typed: what a person
+    // typed is then kept as typed, never rounded behind their back.
+    static std::optional<Dinero> exacto(const QString &texto);
     // Longest leading part that reads as a number, blanks skipped; 0 when none.
     static Dinero inicial(const QString &texto);
     // A database value: exact decimal text, integer or null (0).

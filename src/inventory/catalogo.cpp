@@ -45,10 +45,8 @@ QString Catalogo::Verifica(const DatosArticulo &d)
     if (caracteres(d.articulo) > LargoArticulo)
         return QStringLiteral("Verifique el Articulo: tiene %1 caracteres y caben %2.").arg(caracteres(d.articulo)).arg(LargoArticulo);
     const QString precio = d.precioPublico.trimmed();
-    const auto valor = Dinero::estricto(precio);
-    const int punto = int(precio.indexOf(u'.'));
-    const bool decimales = punto < 0 || precio.size() - punto - 1 <= 4;
-    if (!valor || !decimales || *valor <= Dinero() || *valor > *Dinero::estricto(QStringLiteral("999999.99")))
+    const auto valor = Dinero::exacto(precio);
+    if (!valor || *valor <= Dinero() || *valor > *Dinero::estricto(QStringLiteral("999999.99")))
         return QStringLiteral("Verifique el Precio Público: escriba un número mayor a 0 y hasta 999,999.99, "
                               "con cuatro decimales a lo más (por ejemplo 12.50).");
     return {};

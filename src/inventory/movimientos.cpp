@@ -16,11 +16,9 @@ CantidadLeida lee(const QString &texto, bool cero)
         r.valida = true;
         return r;
     }
-    const auto v = Dinero::estricto(t);
-    const int punto = int(t.indexOf(u'.'));
-    const bool decimales = punto < 0 || t.size() - punto - 1 <= 4;
+    const auto v = Dinero::exacto(t);
     const bool signo = v && (cero ? !v->negativo() : *v > Dinero());
-    if (!v || !decimales || !signo || *v > CantidadMaxima) {
+    if (!v || !signo || *v > CantidadMaxima) {
         r.motivo = QStringLiteral("Verifique la Cantidad: escriba un número ") + (cero ? QStringLiteral("de 0") : QStringLiteral("mayor a 0"))
                    + QStringLiteral(" y hasta 999,999, con cuatro decimales a lo más.");
         return r;

@@ -94,7 +94,12 @@ void frmTeclado::Tecla(int indice)
 void frmTeclado::Confirma()
 {
     // Only a number counts; "2x" or "1..5" are refused like a 0.
-    const auto valor = Dinero::estricto(m_caja->text());
+    const auto valor = Dinero::exacto(m_caja->text());
+    if (!valor && Dinero::estricto(m_caja->text())) {
+        Mensajes::muestra(QStringLiteral("Verifique, escriba cuatro decimales a lo más"), QMessageBox::Warning,
+                          QStringLiteral("Verificar"));
+        return;
+    }
     if (!valor || *valor < Dinero::deEntero(1)) {
         Mensajes::muestra(m_d.verificar, QMessageBox::Warning, QStringLiteral("Verificar"));
         return;
