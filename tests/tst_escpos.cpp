@@ -119,6 +119,8 @@ private slots:
     void impresoraQueFalla();
     void dispositivo();
     void carpetaGuardaLosBytes();
+    void ventaEnLaImpresora_data();
+    void ventaEnLaImpresora();
 
 private:
     std::unique_ptr<Sesion> m_sesion;
@@ -395,6 +397,72 @@ void TstEscPos::carpetaGuardaLosBytes()
     QVERIFY(g.open(QIODevice::ReadOnly));
     QCOMPARE(g.readAll(), EscPos::documento(d, 58, false));
     config().carpetaImpresion.clear();
+}
+
+void TstEscPos::ventaEnLaImpresora_data()
+{
+    QTest::addColumn<bool>("efectivo");
+    QTest::addColumn<QString>("impresora");   // "lista", "rechaza" (nobody listens), "muda" (never answers)
+    QTest::newRow("efectivo: abre el cajón") << true << "lista";
+    QTest::newRow("tarjeta: el cajón no se abre") << false << "lista";
+    QTest::newRow("impresora apagada") << true << "rechaza";
+    QTest::newRow("impresora que no contesta") << true << "muda";
+}
+
+// A paid sale's receipt on a network printer: the bytes of its document, the drawer's
+// pulse only for cash; a dead printer leaves the sale stored and the receipt in the folder.
+void TstEscPos::ventaEnLaImpresora()
+{
+    QFETCH(bool, efectivo);
+    QFETCH(QString, impresora);
+    std::unique_ptr<ImpresoraDeRed> red;
+    if (impresora == "rechaza") {
+        config().destinoEscpos = QStringLiteral("127.0.0.1:1");
+    } else {
+        red = std::make_unique<ImpresoraDeRed>(impresora == "lista" ? Listo : QByteArray());
+        config().destinoEscpos = red->destino();
+    }
+    Venta v(*m_sesion);
+    v.AbreTicket();
+    v.AgregaArticuloTicket("CAFÉ DE OLLA", 1, *Dinero::estricto("22.5"), Dinero::deEntero(10));
+    QCOMPARE(v.GuardaTicket(), Venta::Resultado::Hecho);
+    if (efectivo) {
+        v.ponRecibido(Dinero::deEntero(50));
+        QCOMPARE(v.RegistraPagoEfectivo(), Venta::Resultado::Hecho);
+    } else {
+        v.PreparaPagoTarjeta();
+        QCOMPARE(v.RegistraPagoTarjeta("TARJETA"), Venta::Resultado::Hecho);
+    }
+    Prueba::Mensajero msj;
+    QElapsedTimer t;
+    t.start();
+    Imprimir_ListView(v, QString());
+    QVERIFY2(t.elapsed() < 6500, qPrintable(QString::number(t.elapsed())));
+    QCOMPARE(Prueba::valor(QStringLiteral("select pagada from ticket where id_ticket = %1").arg(v.numero())), QStringLiteral("1"));
+    const QByteArray pulso("\x1B\x70\x00", 3);
+    if (impresora == "lista") {
+        QVERIFY(msj.vistos.isEmpty());
+        const QByteArray b = red->recibido();
+        // Printed a moment ago: the same document built now differs at most in its time line.
+        const DocumentoImpresion doc = DocumentoRecibo(v, QString());
+        QByteArray esperado = EscPos::documento(doc, 80, efectivo);
+        const QList<QByteArray> lineas = b.split('\n'), esperadas = esperado.split('\n');
+        QCOMPARE(lineas.size(), esperadas.size());
+        int distintas = 0;
+        for (int i = 0; i < lineas.size(); ++i) distintas += lineas[i] != esperadas[i];
+        QVERIFY(distintas <= 1);
+        QCOMPARE(b.startsWith(QByteArray("\x1B\x40", 2) + pulso), efectivo);
+        QCOMPARE(b.contains(pulso), efectivo);
+        return;
+    }
+    QCOMPARE(msj.vistos.size(), 1);
+    QVERIFY(msj.vistos[0].texto.contains(QStringLiteral("impresora de tickets")));
+    const QStringList guardados = QDir(config().carpetaRespaldo).entryList({"ticket*.escpos"}, QDir::Files);
+    QCOMPARE(guardados.size(), 1);
+    QFile f(config().carpetaRespaldo + "/" + guardados[0]);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QVERIFY(f.readAll().contains(EscPos::codifica(QStringLiteral("CAFÉ DE OLLA"))));
+    if (red) QCOMPARE(red->recibido(), QByteArray());
 }
 
 int main(int argc, char **argv)

@@ -214,4 +214,24 @@ QIcon liberar()
     candado(p, true);
     return QIcon(pm);
 }
+
+QIcon cajon()
+{
+    QPixmap pm = lienzo(64);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    // The till's body, and the drawer pulled out below it with two notes inside.
+    p.setPen(QPen(QColor(0x37, 0x47, 0x4f), 2));
+    p.setBrush(QColor(0x90, 0xa4, 0xae));
+    p.drawRoundedRect(QRectF(8, 10, 48, 22), 3, 3);
+    p.setBrush(QColor(0x60, 0x7d, 0x8b));
+    p.drawRect(QRectF(4, 36, 56, 20));
+    p.setPen(QPen(QColor(0x1b, 0x5e, 0x20), 1.5));
+    p.setBrush(QColor(0x81, 0xc7, 0x84));
+    p.drawRect(QRectF(10, 30, 18, 10));
+    p.drawRect(QRectF(34, 30, 18, 10));
+    p.setPen(QPen(QColor(0x26, 0x32, 0x38), 3, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(26, 47), QPointF(38, 47));
+    return QIcon(pm);
+}
 }

@@ -16,4 +16,5 @@ QIcon eliminar();              // red cross: remove
 QIcon aceptarCambios();        // floppy disk: save a form
 QIcon llave();                 // key: a password
 QIcon liberar();               // open padlock: free a user held in the system
+QIcon cajon();                 // open cash drawer with notes: open the drawer
 }

@@ -112,6 +112,8 @@ DocumentoImpresion DocumentoRecibo(const Venta &venta, const QString &mensaje, b
     p.imprime(c.estadoPaisCp);
     p.imprime(c.telefono);
     p.imprime(c.redSocial);
+    // The drawer opens for the cash it takes, not for a card nor for a copy.
+    p.ponCajon(!copia && venta.formaPago() == QLatin1String("EFECTIVO"));
     return p;
 }
 

@@ -2,13 +2,16 @@
 
 #include "foundation/basedatos.h"
 #include "foundation/globoticket.h"
+#include "foundation/config.h"
 #include "foundation/controles.h"
+#include "foundation/escpos.h"
 #include "foundation/fin.h"
 #include "foundation/frmcambiapassword.h"
 #include "foundation/formatos.h"
 #include "foundation/iconos.h"
 #include "foundation/listgrid.h"
 #include "foundation/mensajes.h"
+#include "foundation/respaldo.h"
 #include "foundation/sesion.h"
 #include "foundation/ticketspendientes.h"
 #include "shift/cortecaja.h"
@@ -52,9 +55,11 @@ frmFrontVenta::frmFrontVenta(Sesion &sesion, QWidget *parent) : QWidget(parent),
     izquierda->addStretch();
     auto *Image1 = Controles::botonImagen(this, "Image1", Iconos::salir(), QStringLiteral("Salir del sistema o cambiar de usuario"), 48);
     auto *cmdCambiaPassword = Controles::botonImagen(this, "cmdCambiaPassword", Iconos::llave(), QStringLiteral("Cambiar contraseña"), 48);
+    auto *cmdAbreCajon = Controles::botonImagen(this, "cmdAbreCajon", Iconos::cajon(), QStringLiteral("Abrir cajón"), 48);
     auto *abajo = new QHBoxLayout;
     abajo->addWidget(Image1);
     abajo->addWidget(cmdCambiaPassword);
+    abajo->addWidget(cmdAbreCajon);
     abajo->addStretch();
     izquierda->addLayout(abajo);
 
@@ -86,12 +91,23 @@ frmFrontVenta::frmFrontVenta(Sesion &sesion, QWidget *parent) : QWidget(parent),
     Image3->setAlignment(Qt::AlignCenter);
     Image3->setMinimumSize(560, 420);
 
-    auto *lay = new QHBoxLayout(this);
-    lay->setContentsMargins(14, 14, 14, 14);
+    // A failed backup stays in sight, across the bottom, until one goes well.
+    lblRespaldo = new QLabel(this);
+    lblRespaldo->setObjectName(QStringLiteral("lblRespaldo"));
+    lblRespaldo->setWordWrap(true);
+    lblRespaldo->setStyleSheet(QStringLiteral("QLabel { color: #b71c1c; background: #ffebee; border: 1px solid #e57373; padding: 6px; }"));
+    lblRespaldo->hide();
+
+    auto *todo = new QVBoxLayout(this);
+    todo->setContentsMargins(14, 14, 14, 14);
+    todo->setSpacing(10);
+    auto *lay = new QHBoxLayout;
     lay->setSpacing(14);
     lay->addLayout(izquierda);
     lay->addWidget(Frame2, 1);
     lay->addWidget(Image3, 1);
+    todo->addLayout(lay, 1);
+    todo->addWidget(lblRespaldo);
     Frame2->setMinimumSize(600, 440);
 
     timerHora = new QTimer(this);
@@ -100,6 +116,12 @@ frmFrontVenta::frmFrontVenta(Sesion &sesion, QWidget *parent) : QWidget(parent),
     connect(timerHora, &QTimer::timeout, this, [this] {
         lblhora->setText(Formatos::hora(QTime::currentTime()));
     });
+
+    // The backup a closing started reports while the program goes on.
+    timerRespaldo = new QTimer(this);
+    timerRespaldo->setObjectName(QStringLiteral("timerRespaldo"));
+    timerRespaldo->setInterval(5000);
+    connect(timerRespaldo, &QTimer::timeout, this, [this] { MuestraRespaldo(); });
 
     connect(cmdVentaActual, &QPushButton::clicked, this, [this] { protegido([this] { LosTurnos(m_sesion.turno()); }); });
     connect(cmdImprimir, &QPushButton::clicked, this, [this] { protegido([this] { Imprimir(); }); });
@@ -118,6 +140,7 @@ frmFrontVenta::frmFrontVenta(Sesion &sesion, QWidget *parent) : QWidget(parent),
         });
     });
     connect(cmdCambiaPassword, &QToolButton::clicked, this, [this] { protegido([this] { CambiaPassword(); }); });
+    connect(cmdAbreCajon, &QToolButton::clicked, this, [this] { protegido([this] { AbreCajon(); }); });
 
     // The till's shift can move while the screen is open (another till closed it).
     connect(&m_sesion, &Sesion::turnoCambiado, this, [this](long long t) { lblElTurno->setText(QString::number(t)); });
@@ -132,9 +155,12 @@ frmFrontVenta::frmFrontVenta(Sesion &sesion, QWidget *parent) : QWidget(parent),
     lblElTurno->setText(QString::number(m_sesion.turno()));
     Frame2->setVisible(m_sesion.esAdmin());
     Command2->setVisible(m_sesion.esAdmin());
+    cmdAbreCajon->setVisible(m_sesion.esAdmin());
     Image3->setVisible(!m_sesion.esAdmin());
     m_globo = new GloboTicket(m_sesion.conexion(), lsGridTurnos, this);
     timerHora->start();
+    MuestraRespaldo();
+    timerRespaldo->start();
 }
 
 frmFrontVenta::~frmFrontVenta() = default;
@@ -208,6 +234,7 @@ void frmFrontVenta::BotonCerrarTurno()
     ImprimeDetalle = 0;
     // Printed while the session still holds the closed shift's number.
     Imprimir_ListView(m_corte, {ImprimeDetalle, FechaInicioTurno, FechaFinTurno, FechaPrincipal->text()}, m_sesion);
+    if (config().respaldoAlCerrarTurno) Respaldo::lanza(m_sesion.conexion().db().databaseName());
     m_sesion.ponTurno(0);
     Salir();
 }
@@ -239,6 +266,35 @@ void frmFrontVenta::CambiaPassword()
     auto *f = new frmCambiaPassword(CambioPassword(m_sesion, CambioPassword::Tipo::Propia));
     DeshabilitaMientras(this, f);
     Controles::abreAyudante(this, f);
+}
+
+void frmFrontVenta::MuestraRespaldo()
+{
+    const Respaldo::Estado e = Respaldo::lee();
+    const bool falla = e.hay && !e.bien;
+    if (falla)
+        lblRespaldo->setText(QStringLiteral("El último respaldo de la base de datos falló (") + e.fecha + QStringLiteral("): ") + e.mensaje
+                             + QStringLiteral("\nEste aviso queda hasta que un respaldo salga bien (al cerrar un turno, o con ./run --respaldo)."));
+    lblRespaldo->setVisible(falla);
+}
+
+void frmFrontVenta::AbreCajon()
+{
+    if (!m_sesion.esAdmin()) {
+        Mensajes::muestra(QStringLiteral("No tiene acceso. "), QMessageBox::Warning);
+        return;
+    }
+    if (!config().escpos || config().destinoEscpos.isEmpty()) {
+        Mensajes::muestra(QStringLiteral("El cajón se abre con la impresora de tickets ESC/POS, y no hay una configurada."),
+                          QMessageBox::Warning);
+        return;
+    }
+    QString error;
+    if (!EscPos::envia(EscPos::soloCajon(), config().destinoEscpos, error)) {
+        Mensajes::critico(QStringLiteral("No se pudo abrir el cajón: ") + error + u'.');
+        return;
+    }
+    m_sesion.GuardaBitacora(QStringLiteral("Apertura del cajón sin venta"));
 }
 
 void frmFrontVenta::cierraPantalla()

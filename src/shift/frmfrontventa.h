@@ -31,6 +31,10 @@ public:
     void Salir();
     // cmdCambiaPassword: the user's own password, in a form over this screen.
     void CambiaPassword();
+    // cmdAbreCajon (administrators): the drawer's pulse to the receipt printer, with an audit row.
+    void AbreCajon();
+    // lblRespaldo: shown while the last backup's status is a failure.
+    void MuestraRespaldo();
 
     // The figures of the last "ACTUALIZA VENTA ACTUAL" (or of the closing), which "IMPRIMIR" prints.
     const CorteCaja &corte() const { return m_corte; }
@@ -70,4 +74,6 @@ private:
     QLabel *Image3;
     QPushButton *Command2;
     QTimer *timerHora;
+    QTimer *timerRespaldo;
+    QLabel *lblRespaldo;
 };
