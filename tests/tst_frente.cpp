@@ -1,8 +1,10 @@
 #include "soporte.h"
+#include "impresora_prueba.h"
 
 #include "app/programa.h"
 #include "foundation/class1.h"
 #include "foundation/config.h"
+#include "foundation/escpos.h"
 #include "foundation/fin.h"
 #include "foundation/impresion.h"
 #include "foundation/listgrid.h"
@@ -17,6 +19,8 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
+#include <memory>
 
 // The shift front screen: its ticket grid, the cash cut and closing the shift.
 class TstFrente : public QObject {
@@ -35,6 +39,8 @@ private slots:
     void cerrarSinTurnoNoHaceNada();
     void gerenciaSoloAdministrador();
     void globoSobreTickets();
+    void abreCajon_data();
+    void abreCajon();
 
 private:
     frmFrontVenta *abre();
@@ -328,6 +334,55 @@ void TstFrente::globoSobreTickets()
     emit g->ratonMovido(1, QPoint(5, 25));
     QCOMPARE(globo->Titulo(), QStringLiteral("Ticket : 2"));
     QVERIFY(globo->Texto().startsWith("Articulos Vendidos: 2\r\nPara el Ticket: 2\r\n\r\nArticulo: COCA"));
+}
+
+void TstFrente::abreCajon_data()
+{
+    QTest::addColumn<QString>("nivel");
+    QTest::addColumn<QString>("impresora");   // "lista", "apagada", "" (none configured)
+    QTest::addColumn<QString>("mensaje");      // "" = opened
+    QTest::newRow("administrador") << "ADMI" << "lista" << "";
+    QTest::newRow("cajero") << "CAJA" << "lista" << "No tiene acceso. ";
+    QTest::newRow("sin impresora de tickets") << "ADMI" << ""
+                                              << "El cajón se abre con la impresora de tickets ESC/POS, y no hay una configurada.";
+    QTest::newRow("impresora apagada") << "ADMI" << "apagada" << "No se pudo abrir el cajón: ";
+}
+
+// "Abrir cajón": the pulse alone, for administrators, written in the audit log.
+void TstFrente::abreCajon()
+{
+    QFETCH(QString, nivel);
+    QFETCH(QString, impresora);
+    QFETCH(QString, mensaje);
+    m_p->sesion().ponUsuario("ana", nivel);
+    std::unique_ptr<ImpresoraDeRed> red;
+    if (impresora == "lista") red = std::make_unique<ImpresoraDeRed>(QByteArray("\x12\x12\x12", 3));
+    config().carpetaImpresion.clear();
+    config().escpos = !impresora.isEmpty();
+    config().destinoEscpos = red ? red->destino() : impresora == "apagada" ? QStringLiteral("127.0.0.1:1") : QString();
+    Prueba::Mensajero msj;
+    auto *f = abre();
+    auto *boton = f->findChild<QToolButton *>("cmdAbreCajon");
+    QVERIFY(boton);
+    QCOMPARE(boton->toolTip(), QStringLiteral("Abrir cajón"));
+    QCOMPARE(boton->isVisible(), nivel == "ADMI");
+    // A cashier cannot reach it hidden; asked directly it is still refused.
+    if (boton->isVisible()) boton->click();
+    else f->AbreCajon();
+    config().escpos = false;
+    config().destinoEscpos.clear();
+    config().carpetaImpresion = m_impresiones.path();
+    const QStringList bitacora = Prueba::filas("select UserId, movimiento from bitacora");
+    if (mensaje.isEmpty()) {
+        QVERIFY(msj.vistos.isEmpty());
+        QCOMPARE(red->recibido(), EscPos::soloCajon());
+        QCOMPARE(bitacora, QStringList{"ana|Apertura del cajón sin venta"});
+        return;
+    }
+    QCOMPARE(msj.vistos.size(), 1);
+    QVERIFY2(msj.vistos[0].texto.startsWith(mensaje), qPrintable(msj.vistos[0].texto));
+    QCOMPARE(bitacora, QStringList());
+    if (red) QCOMPARE(red->alFinal(), QByteArray());
 }
 
 int main(int argc, char **argv)
