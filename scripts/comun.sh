@@ -2,7 +2,7 @@
 
 PAQUETES="g++ make cmake pkg-config qt6-base-dev qt6-base-dev-tools libqt6sql6-mysql
   mariadb-server-core mariadb-client libxlsxwriter-dev zlib1g-dev libsodium-dev libcups2-dev fonts-dejavu-core
-  poppler-utils python3-openpyxl"
+  poppler-utils python3-openpyxl openssl"
 
 raiz=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
@@ -38,7 +38,8 @@ puerto_libre() { # first free port from $1
 # inicia_mariadb DATADIR SOCKET [PORT]: creates the data folder when new, starts the
 # server and waits until it answers. With a PORT it also listens on loopback TCP;
 # without one it answers on its socket only. Server-side file reads and writes are
-# confined to a folder of its own (DATADIR.archivos).
+# confined to a folder of its own (DATADIR.archivos). MARIADB_DIRECCION: the address
+# to listen on (loopback unless given); MARIADB_OPCIONES: more server options (TLS).
 inicia_mariadb() {
   local d=$1 s=$2 port=${3:-} yo red
   yo=$(id -un)
@@ -58,7 +59,7 @@ inicia_mariadb() {
       echo "El puerto $port ya está ocupado por otro programa." >&2
       return 1
     fi
-    red="--port=$port --bind-address=127.0.0.1"
+    red="--port=$port --bind-address=${MARIADB_DIRECCION:-127.0.0.1}"
   else
     red="--skip-networking"
   fi
@@ -68,7 +69,7 @@ inicia_mariadb() {
   setsid mariadbd --no-defaults --user="$yo" --datadir="$d" --socket="$s" $red \
     --secure-file-priv="$d.archivos" --pid-file="$d/mariadbd.pid" --log-error="$d/mariadbd.err" \
     --character-set-server=utf8mb4 --collation-server=utf8mb4_unicode_ci \
-    --skip-name-resolve </dev/null >/dev/null 2>&1 &
+    --skip-name-resolve ${MARIADB_OPCIONES:-} </dev/null >/dev/null 2>&1 &
   local i
   for i in $(seq 1 300); do
     mariadb-admin --no-defaults --socket="$s" -u"$yo" ping >/dev/null 2>&1 && return 0
@@ -108,20 +109,62 @@ crea_cuenta() {
   done
 }
 
-# escribe_config FILE SOCKET PORT USER PASSWORD [PRINT_FOLDER]
+# escribe_config FILE SOCKET PORT USER PASSWORD [PRINT_FOLDER] [HOST] [CA]
 escribe_config() {
   mkdir -p "$(dirname "$1")"
   umask 077
   cat >"$1" <<INI
 [conexion]
-host=localhost
+host=${7:-localhost}
 puerto=$3
 socket=$2
 usuario=$4
 password=$5
 basedatos=ventatepozcalo
+ca=${8:-}
 
 [carpetas]
 impresion=${6:-}
 INI
+}
+
+# crea_certificados DIR NAME...: a CA of the shop and a server certificate signed by
+# it for the names given (host names or IP addresses), all 0600 in DIR: ca.pem,
+# ca-key.pem, servidor.pem, servidor-key.pem. An existing CA is kept.
+crea_certificados() {
+  local d=$1; shift
+  local san="" n i=0
+  for n in "$@"; do
+    i=$((i + 1))
+    if [[ $n =~ ^[0-9.]+$ || $n == *:* ]]; then san="${san:+$san,}IP:$n"; else san="${san:+$san,}DNS:$n"; fi
+  done
+  mkdir -p "$d" && chmod 700 "$d"
+  (
+    umask 077
+    if [ ! -f "$d/ca.pem" ]; then
+      openssl req -x509 -newkey rsa:3072 -nodes -days 3650 -subj "/CN=Quelvo CA $(hostname)-$(date +%s)" \
+        -keyout "$d/ca-key.pem" -out "$d/ca.pem" 2>/dev/null || exit 1
+    fi
+    openssl req -newkey rsa:3072 -nodes -subj "/CN=Quelvo servidor" -keyout "$d/servidor-key.pem" \
+      -out "$d/servidor.csr" 2>/dev/null || exit 1
+    printf 'subjectAltName=%s\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n' "$san" >"$d/servidor.ext"
+    openssl x509 -req -in "$d/servidor.csr" -CA "$d/ca.pem" -CAkey "$d/ca-key.pem" -CAcreateserial -days 3650 \
+      -extfile "$d/servidor.ext" -out "$d/servidor.pem" 2>/dev/null || exit 1
+    rm -f "$d/servidor.csr" "$d/servidor.ext" "$d/ca.srl"
+  )
+}
+
+# inicia_servidor_propio ENV: the private server of ./run as its servidor.env describes
+# it; once it is the shop's server (./run --servidor) it listens on DIRECCION and
+# requires TLS on TCP (the local socket stays as it was).
+inicia_servidor_propio() {
+  local DATADIR SOCKET PORT DIRECCION="" TLS_DIRECCION="" tls
+  source "$1"
+  tls="$(dirname "$1")/tls"
+  if [ -n "$TLS_DIRECCION" ]; then
+    MARIADB_DIRECCION=$DIRECCION MARIADB_OPCIONES="--ssl-ca=$tls/ca.pem --ssl-cert=$tls/servidor.pem --ssl-key=$tls/servidor-key.pem --require-secure-transport=ON" \
+      inicia_mariadb "$DATADIR" "$SOCKET" "$PORT"
+  else
+    inicia_mariadb "$DATADIR" "$SOCKET" "$PORT"
+  fi
 }

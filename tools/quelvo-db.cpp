@@ -73,6 +73,10 @@ static int escribeCliente(const Config &c, const QString &ruta)
           << "port=" << c.puerto << "\n"
           << "protocol=tcp\n";
     }
+    // Over TLS as the program connects: the shop's CA, its certificate checked.
+    if (!c.certificadoCa.isEmpty())
+        o << "ssl-ca=" << paraOpciones(c.certificadoCa) << "\n"
+          << "ssl-verify-server-cert\n";
     o.flush();
     if (f.error() != QFile::NoError) return falla(QStringLiteral("No se pudo escribir %1: %2").arg(ruta, f.errorString()));
     QTextStream(stdout) << "BASE=" << paraShell(c.baseDatos) << "\n"

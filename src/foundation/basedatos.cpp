@@ -1,5 +1,7 @@
 #include "foundation/basedatos.h"
 
+#include "foundation/config.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QSqlDriver>
@@ -156,12 +158,26 @@ void Conexion::OpenConnection(const QString &host, const QString &usuario, const
     // Bounded waits: a dead server gives an error, never a frozen till.
     QString opciones = QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=5;MYSQL_OPT_READ_TIMEOUT=120;MYSQL_OPT_WRITE_TIMEOUT=120");
     if (!socket.isEmpty()) opciones += QStringLiteral(";UNIX_SOCKET=") + socket;
+    // Off this machine, or with the shop's CA set, only an encrypted connection to a
+    // server whose certificate the CA signed (the system's CAs when none is set).
+    const bool local = host == QLatin1String("localhost") || host == QLatin1String("127.0.0.1") || host == QLatin1String("::1");
+    const QString ca = config().certificadoCa;
+    const bool cifrada = !local || !ca.isEmpty();
+    if (cifrada)
+        opciones += QStringLiteral(";SSL_CA=") + (ca.isEmpty() ? QStringLiteral("/etc/ssl/certs/ca-certificates.crt") : ca);
     m_db.setConnectOptions(opciones);
     if (!m_db.open()) {
         QSqlError e = m_db.lastError();
         int n = e.nativeErrorCode().toInt();
         QString texto = e.databaseText().isEmpty() ? e.text() : e.databaseText();
         cierra();
+        // 2026: the TLS handshake failed, most often a certificate the CA did not sign.
+        if (cifrada && n == 2026)
+            throw ErrorBD(ErrorSinConexion, QStringLiteral("El servidor %1:%2 no es el de la tienda o no se pudo comprobar su "
+                                                           "certificado (conexion/ca: %3): %4")
+                                                .arg(host)
+                                                .arg(puerto)
+                                                .arg(ca.isEmpty() ? QStringLiteral("los del sistema") : ca, texto));
         // Client-side codes (2000 and up) mean the server was not reached.
         if (n == 0 || n >= 2000) throw ErrorBD(ErrorSinConexion, texto);
         throw ErrorBD(n, texto);
@@ -174,6 +190,12 @@ void Conexion::OpenConnection(const QString &host, const QString &usuario, const
         modos << QStringLiteral("STRICT_TRANS_TABLES");
     Execute(QStringLiteral("SET SESSION sql_mode = '") + Q(modos.join(u',')) + u'\'');
     Execute(QStringLiteral("SET NAMES utf8mb4 COLLATE utf8mb4_unicode_ci"));
+    if (cifrada && Execute(QStringLiteral("SHOW SESSION STATUS LIKE 'Ssl_cipher'")).Fields(1).texto().isEmpty()) {
+        cierra();
+        throw ErrorBD(ErrorSinConexion, QStringLiteral("El servidor %1:%2 no aceptó una conexión cifrada (TLS); no se usa sin ella.")
+                                            .arg(host)
+                                            .arg(puerto));
+    }
 }
 
 Recordset Conexion::Execute(const QString &sql) { return ejecuta(sql, false); }

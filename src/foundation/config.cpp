@@ -15,6 +15,7 @@ const Clave kTextos[] = {
     {"conexion/password", &Config::password},
     {"conexion/basedatos", &Config::baseDatos},
     {"conexion/socket", &Config::socket},
+    {"conexion/ca", &Config::certificadoCa},
     {"soporte/correo", &Config::correoSoporte},
     {"soporte/texto", &Config::textoSoporte},
     {"tienda/leyenda", &Config::leyendaTienda},

@@ -12,6 +12,9 @@ struct Config {
     QString password = QStringLiteral("kumo");
     QString baseDatos = QStringLiteral("ventatepozcalo");
     QString socket; // empty: TCP (or the client library's default socket for "localhost")
+    // The shop's CA: a server is then reached over TLS and its certificate must be
+    // signed by it. A server off this machine is always reached over TLS.
+    QString certificadoCa;
 
     // Texts of the installation
     QString correoSoporte = QStringLiteral("soporte@quelvo.mx");
