@@ -24,6 +24,7 @@ private slots:
     void transaccionRevierte();
     void transaccionConfirma();
     void esquemaUnaVez();
+    void todasConLlavePrimaria();
     void servidorDePruebaCerrado();
 };
 
@@ -171,7 +172,19 @@ void TstBaseDatos::conexionPerdida()
     c.OpenConnection(cf.host, cf.usuario, cf.password, cf.baseDatos, cf.puerto, cf.socket);
     const QString id = c.Execute("select connection_id()").Fields(0).texto();
     Prueba::bd().Execute("KILL " + id);
-    QVERIFY_THROWS_EXCEPTION(ErrorBD, c.Execute("select 1"));
+    // A read is asked again on a new connection to the server.
+    const QString otro = c.Execute("select connection_id()").Fields(0).texto();
+    QVERIFY(otro != id);
+    // A write is not (it may have been done before the cut): the caller hears of it.
+    Prueba::bd().Execute("KILL " + otro);
+    try {
+        c.Execute("insert into seccionarticulos (seccionarticulos) values ('X')");
+        QFAIL("la escritura cortada no debía repetirse");
+    } catch (const ErrorBD &e) {
+        QVERIFY2(Conexion::perdida(e), qPrintable(e.motivo()));
+    }
+    QVERIFY(c.abierta());
+    QCOMPARE(Prueba::valor("select count(*) from seccionarticulos"), QStringLiteral("0"));
 }
 
 void TstBaseDatos::literales_data()
@@ -252,6 +265,17 @@ void TstBaseDatos::servidorDePruebaCerrado()
         rehusado = e.numero == 1227; // the FILE privilege is missing
     }
     QVERIFY(rehusado);
+}
+
+// A cluster replicates rows by their primary key: every table needs one.
+void TstBaseDatos::todasConLlavePrimaria()
+{
+    QCOMPARE(Prueba::filas("select t.table_name from information_schema.tables t where t.table_schema = database() "
+                           "and t.table_type = 'BASE TABLE' and not exists (select 1 from information_schema.table_constraints c "
+                           "where c.table_schema = t.table_schema and c.table_name = t.table_name "
+                           "and c.constraint_type = 'PRIMARY KEY')"),
+             QStringList());
+    QVERIFY(Prueba::valor("select count(*) from information_schema.tables where table_schema = database()").toInt() >= 16);
 }
 
 QTEST_GUILESS_MAIN(TstBaseDatos)

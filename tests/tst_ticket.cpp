@@ -37,7 +37,7 @@ private slots:
     void guardaUnaSolaVez();
     void cajasSimultaneas();
     void fallaYSeDeshace();
-    void conexionPerdidaNoDejaNada();
+    void conexionPerdidaGuardaUnaVez();
 
 private:
     static Dinero d(const char *t) { return *Dinero::estricto(QString::fromLatin1(t)); }
@@ -371,42 +371,43 @@ void TstTicket::fallaYSeDeshace()
     QCOMPARE(Prueba::filas("select existencia from articulos order by id_articulo"), QStringList({"9", "9"}));
 }
 
-void TstTicket::conexionPerdidaNoDejaNada()
+// The till's connection is cut while its save waits on a row: the save runs again,
+// whole, on a new connection and is stored once; the program goes on.
+void TstTicket::conexionPerdidaGuardaUnaVez()
 {
     articulo(1, "750100", "COCA 600", "15", "10");
+    std::unique_ptr<Conexion> caja = Prueba::otraConexion();
+    Sesion s(*caja);
+    s.ponUsuario("ana", "CAJA");
+    s.ponTurno(7);
     Prueba::Mensajero msj;
     Prueba::FinCapturado fin;
-    Venta v(*m_sesion);
+    Venta v(s);
     v.AbreTicket();
     v.AgregaArticuloTicket("COCA 600", 1, d("15"), d("10"));
-    const QString miConexion = Prueba::valor("select connection_id()");
-    std::unique_ptr<Conexion> otra = Prueba::otraConexion();
-    {
+    const QString miConexion = caja->Execute("select connection_id()").Fields(0).texto();
+    std::atomic<bool> retenida{false};
+    std::thread corta([&] {
+        std::unique_ptr<Conexion> otra = Prueba::otraConexion();
         auto bloqueo = std::make_unique<Transaccion>(*otra);
         otra->Execute("select * from articulos where id_articulo = 1 for update");
-        // While the save waits on the row, its connection is cut.
-        std::thread corta([&] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(400));
-            std::unique_ptr<Conexion> k = Prueba::otraConexion();
-            k->Execute("KILL " + miConexion);
-        });
-        struct Une { std::thread &t; ~Une() { if (t.joinable()) t.join(); } } une{corta};
-        protegido([&] { v.GuardaTicket(); });
-        corta.join();
-    }
-    QCOMPARE(fin.codigos, QList<int>{1});
-    QCOMPARE(msj.vistos.size(), 1);
-    QVERIFY2(msj.vistos[0].texto.startsWith("Error 2013") || msj.vistos[0].texto.startsWith("Error 1927")
-                 || msj.vistos[0].texto.startsWith("Error 2006"),
-             qPrintable(msj.vistos[0].texto));
-    QVERIFY(!v.TicketGuardado());
-    // The server rolled the open transaction back.
-    QCOMPARE(otra->Execute("select count(*) from ticket").Fields(0).texto(), QStringLiteral("0"));
-    QCOMPARE(otra->Execute("select count(*) from venta").Fields(0).texto(), QStringLiteral("0"));
-    QCOMPARE(otra->Execute("select existencia from articulos").Fields(0).texto(), QStringLiteral("10"));
-    // The rest of this program goes on with a working connection.
-    const Config &c = config();
-    Prueba::bd().OpenConnection(c.host, c.usuario, c.password, c.baseDatos, c.puerto, c.socket);
+        retenida = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        otra->Execute("KILL " + miConexion);
+        bloqueo.reset();
+    });
+    struct Une { std::thread &t; ~Une() { if (t.joinable()) t.join(); } } une{corta};
+    while (!retenida) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    Venta::Resultado r = Venta::Resultado::Rechazado;
+    protegido([&] { r = v.GuardaTicket(); });
+    corta.join();
+    QCOMPARE(r, Venta::Resultado::Hecho);
+    QVERIFY(fin.codigos.isEmpty());
+    QVERIFY(msj.vistos.isEmpty());
+    QVERIFY(caja->Execute("select connection_id()").Fields(0).texto() != miConexion);
+    QCOMPARE(Prueba::valor("select count(*) from ticket"), QStringLiteral("1"));
+    QCOMPARE(Prueba::valor("select count(*) from venta"), QStringLiteral("1"));
+    QCOMPARE(Prueba::valor("select existencia from articulos").toDouble(), 9.0);
 }
 
 int main(int argc, char **argv)

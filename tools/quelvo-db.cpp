@@ -95,7 +95,7 @@ int main(int argc, char **argv)
     Conexion cx;
     try {
         if (args.value(0) == QLatin1String("crea") && args.size() == 3) {
-            cx.OpenConnection(c.host, c.usuario, c.password, QString(), c.puerto, c.socket);
+            cx.OpenConnection(c.servidores(), c.usuario, c.password, QString(), c.puerto, c.socket);
             Recordset rs = cx.Execute(QStringLiteral("SELECT SCHEMA_NAME FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = '")
                                       + Q(c.baseDatos) + u'\'');
             if (rs.RecordCount() == 0)
@@ -111,14 +111,14 @@ int main(int argc, char **argv)
             return 0;
         }
         if (args.value(0) == QLatin1String("actualiza") && args.size() == 1) {
-            cx.OpenConnection(c.host, c.usuario, c.password, c.baseDatos, c.puerto, c.socket);
+            cx.OpenConnection(c.servidores(), c.usuario, c.password, c.baseDatos, c.puerto, c.socket);
             const QStringList aplicadas = Instalacion::aplicaEsquema(cx);
             if (!aplicadas.isEmpty())
                 QTextStream(stdout) << "Esquema actualizado: " << aplicadas.join(u' ') << Qt::endl;
             return 0;
         }
         if (args.value(0) == QLatin1String("libera") && args.size() == 2) {
-            cx.OpenConnection(c.host, c.usuario, c.password, c.baseDatos, c.puerto, c.socket);
+            cx.OpenConnection(c.servidores(), c.usuario, c.password, c.baseDatos, c.puerto, c.socket);
             const Sesion::Liberacion r = Sesion::liberaMarca(cx, args[1], quien());
             if (!r.existe) return falla(r.aviso());
             QTextStream(stdout) << r.aviso() << Qt::endl;

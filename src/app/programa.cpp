@@ -78,7 +78,7 @@ int Programa::corre(QApplication &app)
 bool Programa::inicia()
 {
     const Config &c = config();
-    if (!ConectaBase(m_conexion, c.host, c.baseDatos, c.usuario, c.password)) return false;
+    if (!ConectaBase(m_conexion, c.servidores(), c.baseDatos, c.usuario, c.password)) return false;
     m_sesion.fechaHoy = QDateTime::currentDateTime();
     try {
         TraeImpresoraTicket(m_sesion);

@@ -146,15 +146,75 @@ bool Conexion::abierta() const { return m_db.isValid() && m_db.isOpen(); }
 void Conexion::OpenConnection(const QString &host, const QString &usuario, const QString &password,
                               const QString &baseDatos, int puerto, const QString &socket)
 {
+    m_usuario = usuario;
+    m_password = password;
+    m_baseDatos = baseDatos;
+    m_socket = socket;
+    m_nodos.clear();
+    for (const QString &parte : host.split(u',', Qt::SkipEmptyParts)) {
+        const QString n = parte.trimmed();
+        const qsizetype dos = n.lastIndexOf(u':');
+        bool ok = false;
+        const int p = dos > 0 ? n.mid(dos + 1).toInt(&ok) : 0;
+        m_nodos.append(ok ? Nodo{n.left(dos), p} : Nodo{n, puerto});
+    }
+    if (m_nodos.isEmpty()) m_nodos.append(Nodo{host, puerto});
+    // The first node that answers; a node that answers and refuses (account,
+    // database) refuses on every node of a cluster, so that ends the search.
+    for (int i = 0;; ++i) {
+        try {
+            abreNodo(i);
+            return;
+        } catch (const ErrorBD &e) {
+            if (e.numero != ErrorSinConexion || i + 1 >= m_nodos.size()) throw;
+        }
+    }
+}
+
+QString Conexion::nodo() const
+{
+    if (m_nodos.isEmpty()) return {};
+    return QStringLiteral("%1:%2").arg(m_nodos[m_nodo].host).arg(m_nodos[m_nodo].puerto);
+}
+
+bool Conexion::perdida(const ErrorBD &e)
+{
+    // 2006 gone away, 2013 lost during a statement, 1927 killed, 1053 shutting down,
+    // 4031 closed for inactivity, 1047 a node that left its cluster (WSREP not ready).
+    return e.numero == 2006 || e.numero == 2013 || e.numero == 1927 || e.numero == 1053 || e.numero == 4031
+           || e.numero == 1047 || e.numero == ErrorSinConexion;
+}
+
+bool Conexion::reconecta()
+{
+    if (m_nodos.isEmpty()) return false;
+    const int n = int(m_nodos.size());
+    // The nodes after the one that failed first, that one last (it may have come back).
+    for (int k = 1; k <= n; ++k) {
+        try {
+            abreNodo((m_nodo + k) % n);
+            return true;
+        } catch (const ErrorBD &) {
+        }
+    }
     cierra();
+    return false;
+}
+
+void Conexion::abreNodo(int i)
+{
+    cierra();
+    m_nodo = i;
+    const QString host = m_nodos[i].host, socket = m_socket, usuario = m_usuario;
+    const int puerto = m_nodos[i].puerto;
     m_db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), m_nombre);
     if (!m_db.isValid())
         throw ErrorBD(ErrorSinConexion, QStringLiteral("No está instalado el controlador QMYSQL."));
     m_db.setHostName(host);
     m_db.setPort(puerto);
     m_db.setUserName(usuario);
-    m_db.setPassword(password);
-    m_db.setDatabaseName(baseDatos);
+    m_db.setPassword(m_password);
+    m_db.setDatabaseName(m_baseDatos);
     // Bounded waits: a dead server gives an error, never a frozen till.
     QString opciones = QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=5;MYSQL_OPT_READ_TIMEOUT=120;MYSQL_OPT_WRITE_TIMEOUT=120");
     if (!socket.isEmpty()) opciones += QStringLiteral(";UNIX_SOCKET=") + socket;
@@ -204,8 +264,25 @@ Recordset Conexion::ExecuteTexto(const QString &sql) { return ejecuta(sql, true)
 
 Recordset Conexion::ejecuta(const QString &sql, bool soloTexto)
 {
+    try {
+        return ejecutaUnaVez(sql, soloTexto);
+    } catch (const ErrorBD &e) {
+        if (!perdida(e) || m_nodos.isEmpty()) throw;
+        // The node went away: the next one that answers takes over. Inside a
+        // transaction the caller learns it was cut (and decides about it); outside
+        // one a read is asked again, a write is not (it may have been done).
+        const bool lectura = sql.trimmed().startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive)
+                             || sql.trimmed().startsWith(QLatin1String("SHOW"), Qt::CaseInsensitive);
+        if (!reconecta() || m_transacciones > 0 || !lectura) throw;
+        return ejecutaUnaVez(sql, soloTexto);
+    }
+}
+
+Recordset Conexion::ejecutaUnaVez(const QString &sql, bool soloTexto)
+{
     if (!abierta())
         throw ErrorBD(2006, QStringLiteral("No hay conexión con el servidor de la base de datos."));
+    if (antesDeEjecutar) antesDeEjecutar(sql);
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
     q.setNumericalPrecisionPolicy(QSql::HighPrecision);
@@ -254,11 +331,13 @@ Recordset Conexion::ejecuta(const QString &sql, bool soloTexto)
 Transaccion::Transaccion(Conexion &c) : m_c(c)
 {
     m_c.Execute(QStringLiteral("START TRANSACTION"));
+    ++m_c.m_transacciones;
 }
 
 Transaccion::~Transaccion()
 {
     if (m_hecha) return;
+    --m_c.m_transacciones;
     try {
         m_c.Execute(QStringLiteral("ROLLBACK"));
     } catch (...) {
@@ -270,6 +349,7 @@ void Transaccion::commit()
 {
     m_c.Execute(QStringLiteral("COMMIT"));
     m_hecha = true;
+    --m_c.m_transacciones;
 }
 
 QString Recorta(const QString &texto, qsizetype n)

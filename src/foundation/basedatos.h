@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 // The one database connection and its result sets, over Qt SQL's QMYSQL driver.
 #include <QMetaType>
 #include <QSqlDatabase>
@@ -114,9 +115,23 @@ public:
     Conexion &operator=(const Conexion &) = delete;
 
     // Throws ErrorBD: 40003 when the server cannot be reached, else the server's error.
+    // `host` may list the nodes of a cluster, "host[:port],host[:port],..." (port
+    // `puerto` when left out): the first that answers is used.
     void OpenConnection(const QString &host, const QString &usuario, const QString &password,
                         const QString &baseDatos, int puerto, const QString &socket = {});
     bool abierta() const;
+    // After the connection was lost: the next node of the list that answers (the
+    // same one again when it is the only one). False when none does.
+    bool reconecta();
+    // "host:port" of the node in use.
+    QString nodo() const;
+    // A lost connection (the server or its node went away, or it was killed):
+    // what was not committed is gone, and reconecta() may find another node.
+    static bool perdida(const ErrorBD &e);
+
+    // Runs before every statement with its text; tests use it to stand a failure
+    // at an exact point (a node dying at the commit).
+    std::function<void(const QString &sql)> antesDeEjecutar;
     // Runs one statement verbatim; throws ErrorBD when it fails.
     Recordset Execute(const QString &sql);
     // The same for a result that is only shown (a big list): every value is
@@ -127,9 +142,20 @@ public:
     QSqlDatabase &db() { return m_db; }
 
 private:
+    friend class Transaccion;
     Recordset ejecuta(const QString &sql, bool soloTexto);
+    Recordset ejecutaUnaVez(const QString &sql, bool soloTexto);
+    void abreNodo(int i);
+    struct Nodo {
+        QString host;
+        int puerto = 0;
+    };
     QString m_nombre;
     QSqlDatabase m_db;
+    QList<Nodo> m_nodos;
+    int m_nodo = 0;
+    QString m_usuario, m_password, m_baseDatos, m_socket;
+    int m_transacciones = 0;   // open Transaccion guards
 };
 
 // Rolls back unless commit() was called; every multi-statement save uses one.

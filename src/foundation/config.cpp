@@ -16,6 +16,7 @@ const Clave kTextos[] = {
     {"conexion/basedatos", &Config::baseDatos},
     {"conexion/socket", &Config::socket},
     {"conexion/ca", &Config::certificadoCa},
+    {"conexion/hosts", &Config::nodos},
     {"soporte/correo", &Config::correoSoporte},
     {"soporte/texto", &Config::textoSoporte},
     {"tienda/leyenda", &Config::leyendaTienda},

@@ -15,6 +15,11 @@ struct Config {
     // The shop's CA: a server is then reached over TLS and its certificate must be
     // signed by it. A server off this machine is always reached over TLS.
     QString certificadoCa;
+    // The nodes of a cluster, "host[:port],host[:port],...": the program uses the
+    // first that answers and the next one when its node goes away.
+    QString nodos;
+    // What a connection is opened with: the nodes when listed, else the host.
+    QString servidores() const { return nodos.trimmed().isEmpty() ? host : nodos; }
 
     // Texts of the installation
     QString correoSoporte = QStringLiteral("soporte@quelvo.mx");

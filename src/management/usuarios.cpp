@@ -3,7 +3,6 @@
 #include "foundation/contrasenas.h"
 #include "foundation/sesion.h"
 
-#include <QScopeGuard>
 
 namespace {
 // The table's columns in its order; no password, not even its hash, leaves the server.
@@ -11,7 +10,6 @@ const QString ListaUsuarios =
     QStringLiteral("select numero, username, '' AS userpassword, nombre, nivel, totalaccesos, enSistema, borrado from huser ");
 
 // Per database, so shops sharing a server do not wait on each other.
-const QString CandadoAltas = QStringLiteral("CONCAT('quelvo_usuarios.', DATABASE())");
 
 // The columns' sizes in characters.
 constexpr int LargoUsuario = 50;
@@ -69,16 +67,9 @@ QString Usuarios::AgregaUsuario(const DatosUsuario &d)
     const QString guardada = Contrasenas::hash(d.password.trimmed());
 
     // The look and the insert of two tills adding the same name stay apart.
-    if (m_c.Execute(QStringLiteral("SELECT GET_LOCK(") + CandadoAltas + QStringLiteral(", 10)")).Fields(0).Value().toInt() != 1)
-        return QStringLiteral("Otra caja está dando de alta un usuario y no terminó; intente de nuevo.");
-    auto suelta = qScopeGuard([this] {
-        try {
-            m_c.Execute(QStringLiteral("SELECT RELEASE_LOCK(") + CandadoAltas + u')');
-        } catch (...) {
-            // A lost connection releases the lock on the server by itself.
-        }
-    });
     Transaccion tx(m_c);
+    m_c.Execute(QStringLiteral("INSERT INTO candados (nombre, veces) VALUES ('altas_usuario', 1) ON DUPLICATE KEY UPDATE veces = veces + 1"))
+        .CloseRecordset();
     // A locking read also waits for a row of that name that is not committed yet.
     // Names compare as the login compares them (letter case aside).
     if (m_c.Execute(QStringLiteral("select numero from huser where username = '") + Q(usuario)

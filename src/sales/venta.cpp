@@ -340,20 +340,54 @@ Venta::Resultado Venta::GuardaTicket()
     return conTurno([this] { return guardaUnaVez(); });
 }
 
-Venta::Resultado Venta::guardaUnaVez()
+bool Venta::confirmada(const QString &sql)
+{
+    Conexion &c = m_sesion.conexion();
+    // A node of a cluster answers a read only once it has applied every commit before it.
+    try {
+        c.Execute(QStringLiteral("SET SESSION wsrep_sync_wait = 1"));
+    } catch (const ErrorBD &e) {
+        if (Conexion::perdida(e)) throw;
+    }
+    const bool hay = c.Execute(sql).Fields(0).Value().toLongLong() > 0;
+    try {
+        c.Execute(QStringLiteral("SET SESSION wsrep_sync_wait = 0"));
+    } catch (const ErrorBD &e) {
+        if (Conexion::perdida(e)) throw;
+    }
+    return hay;
+}
+
+// A save or payment cut by its node's death, or refused by the cluster's
+// certification (its deadlock error), runs once more, whole, on the connection
+// now in use; one cut after its commit is not run again, so it is stored once.
+Venta::Resultado Venta::guardaUnaVez(bool reintento)
 {
     long long turno = 0;
+    bool numeroDado = false;   // m_numero is the one the database gave this ticket
     try {
         Transaccion tx(m_sesion.conexion());
         turno = turnoVigente();
         if (!turno) return Resultado::SinTurno;
         m_turno = turno;
         AgregaTicket();
+        numeroDado = true;
         AgregaVenta();
         AgregaDetalleVenta();
         DescuentaExistenciaArticulo();
         tx.commit();
     } catch (const ErrorBD &e) {
+        const bool cortada = Conexion::perdida(e) && m_sesion.conexion().abierta();
+        if (!reintento && (cortada || e.numero == 1213)) {
+            if (cortada && numeroDado
+                && confirmada(QStringLiteral("SELECT COUNT(*) FROM ticket WHERE id_ticket = ") + QString::number(m_numero))) {
+                sigueAlTurno(turno);
+                emit numeroCambiado(m_numero);
+                ponEstado(Estado::Guardada);
+                return Resultado::Hecho;
+            }
+            return guardaUnaVez(true);
+        }
         if (!servidorRespondio(e)) throw;
         // Rolled back by the guard: nothing of this ticket is stored; the number goes back to a prediction.
         m_motivo = e.motivo();
@@ -388,7 +422,7 @@ Venta::Resultado Venta::RegistraPago(const QString &cuenta, const QString &conce
 }
 
 Venta::Resultado Venta::registraUnaVez(const QString &cuenta, const QString &concepto, Dinero importe,
-                                       const QString &pagada)
+                                       const QString &pagada, bool reintento)
 {
     Conexion &c = m_sesion.conexion();
     const QString ticket = QString::number(m_numero);
@@ -415,6 +449,22 @@ Venta::Resultado Venta::registraUnaVez(const QString &cuenta, const QString &con
             .CloseRecordset();
         tx.commit();
     } catch (const ErrorBD &e) {
+        const bool cortada = Conexion::perdida(e) && m_sesion.conexion().abierta();
+        if (!reintento && (cortada || e.numero == 1213)) {
+            // Paid before the cut: its payment line is there and the ticket marked.
+            if (cortada
+                && confirmada(QStringLiteral("SELECT COUNT(*) FROM ticket t JOIN ticket_detalle d ON d.id_ticket = t.id_ticket"
+                                             " WHERE t.id_ticket = ")
+                              + ticket + QStringLiteral(" AND t.pagada = 1 AND d.cuenta = '") + Q(cuenta)
+                              + QStringLiteral("' AND d.abono = '") + importe.plano() + u'\'')) {
+                m_turno = turno;
+                sigueAlTurno(turno);
+                m_formaPago = cuenta;
+                ponEstado(Estado::Pagada);
+                return Resultado::Hecho;
+            }
+            return registraUnaVez(cuenta, concepto, importe, pagada, true);
+        }
         if (!servidorRespondio(e)) throw;
         m_motivo = e.motivo();
         return servidorOcupado(e) ? Resultado::Rehusado : Resultado::Rechazado;

@@ -178,10 +178,14 @@ private:
     bool cambiaLinea(int fila, const LineaVenta &nueva);
     long long turnoVigente();
     Resultado conTurno(const std::function<Resultado()> &paso);
-    Resultado guardaUnaVez();
+    Resultado guardaUnaVez(bool reintento = false);
+    // After a transaction cut by a lost node: whether it was committed before the
+    // cut, read on the node now in use once it has applied what the cluster committed.
+    bool confirmada(const QString &sql);
     void sigueAlTurno(long long turno);
     Resultado RegistraPago(const QString &cuenta, const QString &concepto, Dinero importe, const QString &pagada);
-    Resultado registraUnaVez(const QString &cuenta, const QString &concepto, Dinero importe, const QString &pagada);
+    Resultado registraUnaVez(const QString &cuenta, const QString &concepto, Dinero importe, const QString &pagada,
+                             bool reintento = false);
     void ponEstado(Estado e);
     void limpia();
     void marcaRecarga(const QString &seccion);

@@ -3,11 +3,9 @@
 #include "foundation/basedatos.h"
 #include "foundation/sesion.h"
 
-#include <QScopeGuard>
 
 namespace {
 // Per database, so shops sharing a server do not wait on each other.
-const QString CandadoTurno = QStringLiteral("CONCAT('quelvo_turno.', DATABASE())");
 }
 
 QList<QStringList> CorteCaja::resumen() const
@@ -37,22 +35,20 @@ long long Turno::AccesoAlTurno() const
 long long Turno::CrearTurno()
 {
     Conexion &c = m_sesion.conexion();
-    // No row exists yet to lock: a named lock keeps the look and the insert of two tills apart.
-    Recordset candado = c.Execute(QStringLiteral("SELECT GET_LOCK(") + CandadoTurno + QStringLiteral(", 10)"));
-    if (candado.Fields(0).Value().toInt() != 1)
-        throw ErrorBD(-1, QStringLiteral("Otra caja está abriendo el turno y no terminó; intente de nuevo."));
-    auto suelta = qScopeGuard([&c] {
-        try {
-            c.Execute(QStringLiteral("SELECT RELEASE_LOCK(") + CandadoTurno + u')');
-        } catch (...) {
-            // A lost connection releases the lock on the server by itself.
-        }
-    });
-    if (const long long abierto = AccesoAlTurno()) return abierto;
+    // No row exists yet to lock: the look and the insert of two tills are kept
+    // apart by the row of the shift's opening in `candados`.
+    Transaccion tx(c);
+    c.Execute(QStringLiteral("INSERT INTO candados (nombre, veces) VALUES ('turno', 1) ON DUPLICATE KEY UPDATE veces = veces + 1"))
+        .CloseRecordset();
+    if (const long long abierto = AccesoAlTurno()) {
+        tx.commit();
+        return abierto;
+    }
     c.Execute(QStringLiteral("insert INTO turnos") + QStringLiteral("(abierto, fechainicio) ")
               + QStringLiteral(" values ('1', '")
               + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QStringLiteral("');"))
         .CloseRecordset();
+    tx.commit();
     return AccesoAlTurno();
 }
 
