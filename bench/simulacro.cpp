@@ -288,6 +288,15 @@ QString nombreResultado(Venta::Resultado r)
     return {};
 }
 
+QString shell(const QString &guion, bool &ok)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral("bash"), {QStringLiteral("-c"), QStringLiteral("set -e; source '" QUELVO_RAIZ "/scripts/comun.sh'; ") + guion});
+    ok = p.waitForFinished(300000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    return QString::fromUtf8(p.readAll()).trimmed();
+}
+
 QProcess *lanzaCaja(const QStringList &argumentos)
 {
     auto *p = new QProcess;

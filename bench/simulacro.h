@@ -100,6 +100,10 @@ Venta::Resultado guarda(Venta &v, int &reintentos);
 Venta::Resultado paga(Venta &v, Forma f, int &reintentos);
 QString nombreResultado(Venta::Resultado r);
 
+// Runs `guion` in bash with the project's shell functions (scripts/comun.sh) at hand:
+// its output, trimmed; `ok` false when it failed.
+QString shell(const QString &guion, bool &ok);
+
 // A till process: this same program, with its environment, running `argumentos`.
 QProcess *lanzaCaja(const QStringList &argumentos);
 // In a till process: one line to the drill at once, and waiting for the drill's line (false at its end).
