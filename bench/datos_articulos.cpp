@@ -51,7 +51,7 @@ Conexion &bd()
 void prepara(const Catalogo &cat, QTextStream &out)
 {
     const Config &c = config();
-    DatosBench::bd().OpenConnection(c.host, c.usuario, c.password, QString(), c.puerto, c.socket);
+    DatosBench::bd().OpenConnection(c.servidores(), c.usuario, c.password, QString(), c.puerto, c.socket);
     const QString base = QString(cat.base).remove(u'`');
     DatosBench::bd().Execute(QStringLiteral("CREATE DATABASE IF NOT EXISTS `%1` CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci").arg(base));
     DatosBench::bd().Execute(QStringLiteral("USE `%1`").arg(base));

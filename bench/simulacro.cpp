@@ -29,7 +29,7 @@ void baseNueva(const QString &base, int articulos, QTextStream &out)
 {
     const Config &c = config();
     const QString nombre = QString(base).remove(u'`');
-    DatosBench::bd().OpenConnection(c.host, c.usuario, c.password, QString(), c.puerto, c.socket);
+    DatosBench::bd().OpenConnection(c.servidores(), c.usuario, c.password, QString(), c.puerto, c.socket);
     DatosBench::bd().Execute(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(nombre));
     DatosBench::Catalogo cat;
     cat.base = nombre;
@@ -72,7 +72,7 @@ std::optional<QMap<long long, Dinero>> tiendaNueva(const QString &base, int arti
 void conecta(const QString &base)
 {
     const Config &c = config();
-    DatosBench::bd().OpenConnection(c.host, c.usuario, c.password, base, c.puerto, c.socket);
+    DatosBench::bd().OpenConnection(c.servidores(), c.usuario, c.password, base, c.puerto, c.socket);
 }
 
 long long cuenta(const QString &sql)

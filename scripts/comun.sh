@@ -168,3 +168,15 @@ inicia_servidor_propio() {
     inicia_mariadb "$DATADIR" "$SOCKET" "$PORT"
   fi
 }
+
+# inicia_nodo_galera DATADIR SOCKET PORT GCOMM_PORT CLUSTER_ADDRESS [--wsrep-new-cluster]:
+# one node of a MariaDB Galera cluster on loopback (galera-4; state transfer with
+# mariadb-backup, as the user running it through the socket).
+inicia_nodo_galera() {
+  local d=$1 s=$2 p=$3 g=$4 c=$5
+  MARIADB_OPCIONES="--binlog-format=ROW --default-storage-engine=InnoDB --innodb-autoinc-lock-mode=2 --wsrep-on=ON
+    --wsrep-provider=/usr/lib/galera/libgalera_smm.so --wsrep-cluster-name=quelvo --wsrep-cluster-address=$c
+    --wsrep-node-address=127.0.0.1:$g --wsrep-provider-options=gmcast.listen_addr=tcp://127.0.0.1:$g;ist.recv_addr=127.0.0.1:$((g + 1000))
+    --wsrep-sst-method=mariabackup --wsrep-sst-auth=$(id -un): --wsrep-sst-receive-address=127.0.0.1:$((g + 2000)) ${6:-}" \
+    inicia_mariadb "$d" "$s" "$p"
+}
