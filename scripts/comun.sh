@@ -147,7 +147,7 @@ crea_certificados() {
     fi
     openssl req -newkey rsa:3072 -nodes -subj "/CN=Quelvo servidor" -keyout "$d/servidor-key.pem" \
       -out "$d/servidor.csr" 2>/dev/null || exit 1
-    printf 'subjectAltName=%s\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n' "$san" >"$d/servidor.ext"
+    printf 'subjectAltName=%s\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth,clientAuth\n' "$san" >"$d/servidor.ext"
     openssl x509 -req -in "$d/servidor.csr" -CA "$d/ca.pem" -CAkey "$d/ca-key.pem" -CAcreateserial -days 3650 \
       -extfile "$d/servidor.ext" -out "$d/servidor.pem" 2>/dev/null || exit 1
     rm -f "$d/servidor.csr" "$d/servidor.ext" "$d/ca.srl"
@@ -158,25 +158,46 @@ crea_certificados() {
 # it; once it is the shop's server (./run --servidor) it listens on DIRECCION and
 # requires TLS on TCP (the local socket stays as it was).
 inicia_servidor_propio() {
-  local DATADIR SOCKET PORT DIRECCION="" TLS_DIRECCION="" tls
+  local DATADIR SOCKET PORT DIRECCION="" TLS_DIRECCION="" GALERA_NODOS="" tls ssl
   source "$1"
   tls="$(dirname "$1")/tls"
-  if [ -n "$TLS_DIRECCION" ]; then
-    MARIADB_DIRECCION=$DIRECCION MARIADB_OPCIONES="--ssl-ca=$tls/ca.pem --ssl-cert=$tls/servidor.pem --ssl-key=$tls/servidor-key.pem --require-secure-transport=ON" \
-      inicia_mariadb "$DATADIR" "$SOCKET" "$PORT"
-  else
+  if [ -z "$TLS_DIRECCION" ]; then
     inicia_mariadb "$DATADIR" "$SOCKET" "$PORT"
+    return
   fi
+  ssl="--ssl-ca=$tls/ca.pem --ssl-cert=$tls/servidor.pem --ssl-key=$tls/servidor-key.pem --require-secure-transport=ON"
+  if [ -z "$GALERA_NODOS" ]; then
+    MARIADB_DIRECCION=$DIRECCION MARIADB_OPCIONES="$ssl" inicia_mariadb "$DATADIR" "$SOCKET" "$PORT"
+    return
+  fi
+  # A node of the shop's cluster: its traffic to the others over TLS with the shop's certificates.
+  local n g=4567 gcomm=""
+  for n in ${GALERA_NODOS//,/ }; do
+    case "$n" in *:*) ;; *) n="$n:4567" ;; esac
+    gcomm="${gcomm:+$gcomm,}$n"
+    [ "${n%%:*}" = "$DIRECCION" ] && g=${n##*:}
+  done
+  MARIADB_DIRECCION=$DIRECCION MARIADB_OPCIONES="$ssl --binlog-format=ROW --default-storage-engine=InnoDB
+    --innodb-autoinc-lock-mode=2 --wsrep-on=ON --wsrep-provider=/usr/lib/galera/libgalera_smm.so
+    --wsrep-cluster-name=quelvo --wsrep-cluster-address=gcomm://$gcomm --wsrep-node-address=$DIRECCION:$g
+    --wsrep-provider-options=gmcast.listen_addr=tcp://$DIRECCION:$g;ist.recv_addr=$DIRECCION:$((g + 1));socket.ssl_cert=$tls/servidor.pem;socket.ssl_key=$tls/servidor-key.pem;socket.ssl_ca=$tls/ca.pem
+    --wsrep-sst-method=mariabackup --wsrep-sst-auth=$(id -un): --wsrep-sst-receive-address=$DIRECCION:$((g + 2))
+    ${GALERA_NUEVO:+--wsrep-new-cluster}" inicia_mariadb "$DATADIR" "$SOCKET" "$PORT"
 }
 
-# inicia_nodo_galera DATADIR SOCKET PORT GCOMM_PORT CLUSTER_ADDRESS [--wsrep-new-cluster]:
-# one node of a MariaDB Galera cluster on loopback (galera-4; state transfer with
-# mariadb-backup, as the user running it through the socket).
-inicia_nodo_galera() {
-  local d=$1 s=$2 p=$3 g=$4 c=$5
-  MARIADB_OPCIONES="--binlog-format=ROW --default-storage-engine=InnoDB --innodb-autoinc-lock-mode=2 --wsrep-on=ON
-    --wsrep-provider=/usr/lib/galera/libgalera_smm.so --wsrep-cluster-name=quelvo --wsrep-cluster-address=$c
-    --wsrep-node-address=127.0.0.1:$g --wsrep-provider-options=gmcast.listen_addr=tcp://127.0.0.1:$g;ist.recv_addr=127.0.0.1:$((g + 1000))
-    --wsrep-sst-method=mariabackup --wsrep-sst-auth=$(id -un): --wsrep-sst-receive-address=127.0.0.1:$((g + 2000)) ${6:-}" \
-    inicia_mariadb "$d" "$s" "$p"
+# Galera and its state-transfer scripts (shipped with mariadb-server, whose own
+# service is kept from starting: our servers are started by us).
+instala_galera() {
+  local faltan="" p sudo="" bloqueo=""
+  for p in galera-4 mariadb-server mariadb-backup socat; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || faltan="$faltan $p"
+  done
+  [ -z "$faltan" ] && return 0
+  [ "$(id -u)" -eq 0 ] || sudo=sudo
+  if [ ! -e /usr/sbin/policy-rc.d ]; then
+    printf '#!/bin/sh\nexit 101\n' | $sudo tee /usr/sbin/policy-rc.d >/dev/null && $sudo chmod +x /usr/sbin/policy-rc.d && bloqueo=1
+  fi
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends $faltan >/dev/null
+  [ -z "$bloqueo" ] || $sudo rm -f /usr/sbin/policy-rc.d
 }

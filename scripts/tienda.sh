@@ -6,6 +6,11 @@
 #       with a CA and certificate made here (0600 in the data folder), and gets a new
 #       account for one more till, limited to the shop database; prints the line to
 #       run on that till.
+#   scripts/tienda.sh cluster NODO,NODO,NODO [--primero]
+#       makes this machine's server a node of a Galera cluster of the nodes listed
+#       (their addresses, as host or host:port of the cluster's traffic, 4567 unless
+#       given); the first node is started with --primero. The traffic between nodes
+#       goes over TLS with certificates of the shop's CA.
 #   scripts/tienda.sh caja HOST:PUERTO CLAVE
 #       on a till: the settings to reach that server with its account, and the shop's
 #       CA, taken from the server and accepted only when it is the one CLAVE names.
@@ -42,6 +47,39 @@ case "${1:-}" in
     echo "Servidor de la tienda en $DIRECCION:$PORT, solo con TLS. En la caja $n corra:"
     echo "./run --caja $DIRECCION:$PORT caja_$n:$clave:$(huella "$tls/ca.pem")"
     ;;
+  cluster)
+    [ -f "$servidor" ] || { echo "Este equipo no tiene el servidor privado de Quelvo: corra ./run primero." >&2; exit 1; }
+    if [ ! -f "$tls/ca.pem" ] || [ ! -f "$tls/ca-key.pem" ]; then
+      echo "Falta la CA de la tienda en $tls: en el servidor de la tienda corra ./run --servidor DIRECCION;" \
+        "en los otros nodos copie antes esa carpeta desde él." >&2
+      exit 1
+    fi
+    nodos=${2:-}; primero=${3:-}
+    if [ -z "$nodos" ] || { [ -n "$primero" ] && [ "$primero" != --primero ]; }; then
+      echo "uso: ./run --cluster NODO,NODO,NODO [--primero]" >&2
+      exit 2
+    fi
+    source "$servidor"
+    if [ -z "${DIRECCION:-}" ] || [ "$DIRECCION" = 127.0.0.1 ]; then
+      echo "Dé antes la dirección de red de este equipo: ./run --servidor DIRECCION." >&2
+      exit 1
+    fi
+    propio=""
+    IFS=, read -ra lista <<<"$nodos"
+    for n in "${lista[@]}"; do [ "${n%%:*}" = "$DIRECCION" ] && propio=$n; done
+    if [ ${#lista[@]} -lt 3 ] || [ -z "$propio" ]; then
+      echo "La lista debe tener al menos tres nodos, y este equipo ($DIRECCION) entre ellos." >&2
+      exit 1
+    fi
+    crea_certificados "$tls" "$DIRECCION" 127.0.0.1 localhost "$(hostname)"
+    printf 'DATADIR=%q\nSOCKET=%q\nPORT=%q\nDIRECCION=%q\nTLS_DIRECCION=%q\nGALERA_NODOS=%q\n' \
+      "$DATADIR" "$SOCKET" "$PORT" "$DIRECCION" "$DIRECCION" "$nodos" >"$servidor"
+    detiene_mariadb "$DATADIR"
+    GALERA_NUEVO=$primero inicia_servidor_propio "$servidor"
+    tamano=$(mariadb_admin_sql "$SOCKET" "SHOW STATUS LIKE 'wsrep_cluster_size'" | awk 'NR == 2 { print $2 }')
+    echo "Nodo $DIRECCION en el cluster de ${#lista[@]} nodos; hoy se ven $tamano."
+    echo "En cada caja: conexion/hosts=$(for n in "${lista[@]}"; do printf '%s:%s,' "${n%%:*}" "$PORT"; done | sed 's/,$//')"
+    ;;
   caja)
     destino=${2:-}; clave=${3:-}
     IFS=: read -r usuario password esperada <<<"$clave"
@@ -71,7 +109,7 @@ case "${1:-}" in
     echo "Caja configurada para el servidor $host:$puerto (cuenta $usuario, TLS con la CA de la tienda)."
     ;;
   *)
-    echo "uso: scripts/tienda.sh servidor [DIRECCION] | caja HOST:PUERTO CLAVE" >&2
+    echo "uso: scripts/tienda.sh servidor [DIRECCION] | cluster NODO,NODO,NODO [--primero] | caja HOST:PUERTO CLAVE" >&2
     exit 2
     ;;
 esac
