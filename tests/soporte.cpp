@@ -81,6 +81,32 @@ QStringList filas(const QString &sql)
     return r;
 }
 
+Salida corre(const QString &programa, const QStringList &argumentos, const QProcessEnvironment &entorno, const QByteArray &entrada)
+{
+    QProcess p;
+    p.setProcessEnvironment(entorno);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(programa, argumentos);
+    Salida s;
+    if (!p.waitForStarted()) return s;
+    p.write(entrada);
+    p.closeWriteChannel();
+    if (!p.waitForFinished(180000)) {
+        p.kill();
+        p.waitForFinished();
+    } else if (p.exitStatus() == QProcess::NormalExit) {
+        s.codigo = p.exitCode();
+    }
+    s.texto = QString::fromUtf8(p.readAll());
+    return s;
+}
+
+QString guion(const QString &texto)
+{
+    return corre(QStringLiteral("bash"), {QStringLiteral("-c"), QStringLiteral("set -e; source '" QUELVO_RAIZ "/scripts/comun.sh'; ") + texto})
+        .texto.trimmed();
+}
+
 QJsonObject leeHoja(const QString &archivo)
 {
     QProcess p;

@@ -5,6 +5,7 @@
 #include "foundation/mensajes.h"
 
 #include <QJsonObject>
+#include <QProcessEnvironment>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -41,6 +42,18 @@ QJsonObject leeHoja(const QString &archivo);
 // lets go once both tills wait on the server, so their work is under way at
 // once. The first error either met (or that they never came to wait); empty when none.
 QString aLaVez(const QString &retenidas, const std::function<void(Conexion &, int)> &trabajo);
+
+// A command run to its end (3 minutes at most): its exit code (-1 when it did not
+// end normally) and its output, both channels together.
+struct Salida {
+    int codigo = -1;
+    QString texto;
+};
+Salida corre(const QString &programa, const QStringList &argumentos,
+             const QProcessEnvironment &entorno = QProcessEnvironment::systemEnvironment(), const QByteArray &entrada = {});
+// A bash script with the project's shell functions (scripts/comun.sh) loaded, stopping
+// at the first failure: its output, trimmed.
+QString guion(const QString &texto);
 
 // A shown main window of the given size, for screens to open in.
 MDIPrincipal *abrePrincipal(int ancho, int alto);

@@ -3,7 +3,6 @@
 
 #include "foundation/fin.h"
 
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -24,7 +23,6 @@ private slots:
     void siguienteNodo();
 
 private:
-    static QString bash(const QString &guion);
     // A till on a connection of its own, so a test can kill it from bd().
     std::unique_ptr<Conexion> m_caja;
     std::unique_ptr<Sesion> m_sesion;
@@ -37,17 +35,8 @@ void TstReintento::initTestCase()
     QVERIFY2(e.isEmpty(), qPrintable(e));
 }
 
-QString TstReintento::bash(const QString &guion)
-{
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start("bash", {"-c", "set -e; source '" QUELVO_RAIZ "/scripts/comun.sh'; " + guion});
-    p.waitForFinished(120000);
-    return QString::fromUtf8(p.readAll()).trimmed();
-}
-
 // The servers of siguienteNodo, also when it stopped half-way.
-void TstReintento::cleanupTestCase() { bash(QStringLiteral("detiene_mariadb '%1/a'; detiene_mariadb '%1/b'").arg(m_dir.path())); }
+void TstReintento::cleanupTestCase() { Prueba::guion(QStringLiteral("detiene_mariadb '%1/a'; detiene_mariadb '%1/b'").arg(m_dir.path())); }
 
 void TstReintento::init()
 {
@@ -134,7 +123,7 @@ void TstReintento::cortes()
 void TstReintento::siguienteNodo()
 {
     const QString d = m_dir.path();
-    const QStringList puertos = bash(QStringLiteral(
+    const QStringList puertos = Prueba::guion(QStringLiteral(
         "A=$(puerto_libre 4030); inicia_mariadb '%1/a' '%1/a.sock' $A >/dev/null; crea_cuenta '%1/a.sock' nodo n '*.*' >/dev/null; "
         "B=$(puerto_libre $((A + 1))); inicia_mariadb '%1/b' '%1/b.sock' $B >/dev/null; crea_cuenta '%1/b.sock' nodo n '*.*' >/dev/null; "
         "M=$(puerto_libre $((B + 1))); echo $A $B $M").arg(d)).split(' ');
@@ -144,11 +133,11 @@ void TstReintento::siguienteNodo()
     c.OpenConnection(muerto + "," + a + "," + b, "nodo", "n", QString(), 3306);
     QCOMPARE(c.nodo(), a);
     QCOMPARE(c.Execute("SELECT @@port").Fields(0).texto(), puertos[0]);
-    bash(QStringLiteral("detiene_mariadb '%1/a'").arg(d));
+    Prueba::guion(QStringLiteral("detiene_mariadb '%1/a'").arg(d));
     // A read on the dead node is asked again on the next one.
     QCOMPARE(c.Execute("SELECT @@port").Fields(0).texto(), puertos[1]);
     QCOMPARE(c.nodo(), b);
-    bash(QStringLiteral("detiene_mariadb '%1/b'").arg(d));
+    Prueba::guion(QStringLiteral("detiene_mariadb '%1/b'").arg(d));
     try {
         c.Execute("SELECT @@port");
         QFAIL("sin nodos, la lectura no debía responder");

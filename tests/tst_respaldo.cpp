@@ -8,7 +8,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -32,12 +31,8 @@ private slots:
     void respaldoFallidoEnElFrente();
 
 private:
-    struct Corrida {
-        int codigo = -1;
-        QString salida;
-    };
     // scripts/respaldo.sh with the settings of this test (its own backup folder).
-    Corrida corre(const QStringList &argumentos, const QByteArray &entrada = {});
+    Prueba::Salida corre(const QStringList &argumentos, const QByteArray &entrada = {});
     void ponAjustes(const QString &carpeta, int conservar);
     QStringList respaldos() const;
     // Per table: rows and CHECKSUM TABLE of a database.
@@ -99,26 +94,11 @@ void TstRespaldo::ponAjustes(const QString &carpeta, int conservar)
     f.write(m_iniOriginal + "\n[respaldo]\ncarpeta=" + carpeta.toUtf8() + "\nconservar=" + QByteArray::number(conservar) + "\n");
 }
 
-TstRespaldo::Corrida TstRespaldo::corre(const QStringList &argumentos, const QByteArray &entrada)
+Prueba::Salida TstRespaldo::corre(const QStringList &argumentos, const QByteArray &entrada)
 {
-    QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QUELVO_DB", QUELVO_DB);
-    p.setProcessEnvironment(env);
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start("bash", QStringList{QUELVO_RAIZ "/scripts/respaldo.sh"} + argumentos);
-    Corrida c;
-    if (!p.waitForStarted()) return c;
-    p.write(entrada);
-    p.closeWriteChannel();
-    if (!p.waitForFinished(180000)) {
-        p.kill();
-        p.waitForFinished();
-        return c;
-    }
-    c.codigo = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    c.salida = QString::fromUtf8(p.readAll());
-    return c;
+    return Prueba::corre("bash", QStringList{QUELVO_RAIZ "/scripts/respaldo.sh"} + argumentos, env, entrada);
 }
 
 QStringList TstRespaldo::respaldos() const
@@ -180,14 +160,14 @@ void TstRespaldo::respaldoMientrasSeVende()
             error = QString::fromUtf8(e.what());
         }
     });
-    const Corrida c = corre({"respalda", "--base", m_base, "--estado", m_estado});
+    const Prueba::Salida c = corre({"respalda", "--base", m_base, "--estado", m_estado});
     const int durante = vendidas;
     alto = true;
     caja.join();
     QVERIFY2(error.isEmpty(), qPrintable(error));
-    QVERIFY2(c.codigo == 0, qPrintable(c.salida));
+    QVERIFY2(c.codigo == 0, qPrintable(c.texto));
     QVERIFY(durante > 0);
-    QVERIFY(c.salida.contains("Respaldo comprobado: "));
+    QVERIFY(c.texto.contains("Respaldo comprobado: "));
     const QStringList hechos = respaldos();
     QCOMPARE(hechos.size(), 1);
     const QString dump = m_carpeta + "/" + hechos[0];
@@ -221,12 +201,12 @@ void TstRespaldo::restauradaIgual()
 {
     vende(3);
     Prueba::ejecuta("insert into bitacora (UserId, movimiento) values ('ana', 'Acción con ñ, \\\\ y ''comillas'' 😀')");
-    const Corrida r = corre({"respalda", "--base", m_base});
-    QVERIFY2(r.codigo == 0, qPrintable(r.salida));
+    const Prueba::Salida r = corre({"respalda", "--base", m_base});
+    QVERIFY2(r.codigo == 0, qPrintable(r.texto));
     const QString dump = m_carpeta + "/" + respaldos().value(0);
-    const Corrida c = corre({"restaura", dump, "--base", m_base + "_copia"}, "RESTAURAR\n");
-    QVERIFY2(c.codigo == 0, qPrintable(c.salida));
-    QVERIFY(c.salida.contains("restaurada desde"));
+    const Prueba::Salida c = corre({"restaura", dump, "--base", m_base + "_copia"}, "RESTAURAR\n");
+    QVERIFY2(c.codigo == 0, qPrintable(c.texto));
+    QVERIFY(c.texto.contains("restaurada desde"));
     const QStringList original = huella(m_base), copia = huella(m_base + "_copia");
     QVERIFY(original.size() > 5);
     QCOMPARE(copia, original);
@@ -237,9 +217,9 @@ void TstRespaldo::restauradaIgual()
     anotadas.replaceInStrings("\t", "|");
     QCOMPARE(anotadas, original);
     // Without the typed word nothing is replaced, not even made.
-    const Corrida no = corre({"restaura", dump, "--base", m_base + "_otra"}, "si\n");
+    const Prueba::Salida no = corre({"restaura", dump, "--base", m_base + "_otra"}, "si\n");
     QCOMPARE(no.codigo, 1);
-    QVERIFY(no.salida.contains("No se restauró nada."));
+    QVERIFY(no.texto.contains("No se restauró nada."));
     QCOMPARE(Prueba::valor(QStringLiteral("select count(*) from information_schema.tables where table_schema = '%1_otra'").arg(m_base)),
              "0");
 }
@@ -249,9 +229,9 @@ void TstRespaldo::conservaLosUltimos()
     ponAjustes(m_carpeta, 2);
     QStringList hechos;
     for (int i = 0; i < 3; ++i) {
-        const Corrida c = corre({"respalda", "--base", m_base});
-        QVERIFY2(c.codigo == 0, qPrintable(c.salida));
-        hechos << c.salida.section("Respaldo comprobado: ", 1).section(" (", 0, 0);
+        const Prueba::Salida c = corre({"respalda", "--base", m_base});
+        QVERIFY2(c.codigo == 0, qPrintable(c.texto));
+        hechos << c.texto.section("Respaldo comprobado: ", 1).section(" (", 0, 0);
     }
     QCOMPARE(respaldos().size(), 2);
     QVERIFY(!QFile::exists(hechos[0]));
@@ -263,21 +243,21 @@ void TstRespaldo::conservaLosUltimos()
 void TstRespaldo::restauraRehusadaConTurnoAbierto()
 {
     vende(1);
-    const Corrida r = corre({"respalda", "--base", m_base});
-    QVERIFY2(r.codigo == 0, qPrintable(r.salida));
+    const Prueba::Salida r = corre({"respalda", "--base", m_base});
+    QVERIFY2(r.codigo == 0, qPrintable(r.texto));
     const QString dump = m_carpeta + "/" + respaldos().value(0);
     vende(1);
     const QStringList antes = huella(m_base);
     // Shift 7 of the till is open.
-    const Corrida c = corre({"restaura", dump, "--base", m_base}, "RESTAURAR\n");
+    const Prueba::Salida c = corre({"restaura", dump, "--base", m_base}, "RESTAURAR\n");
     QCOMPARE(c.codigo, 1);
-    QVERIFY2(c.salida.contains("Hay un turno abierto"), qPrintable(c.salida));
+    QVERIFY2(c.texto.contains("Hay un turno abierto"), qPrintable(c.texto));
     QCOMPARE(huella(m_base), antes);
     QCOMPARE(QDir(m_carpeta).entryList({"antes-de-restaurar-*"}, QDir::Files), QStringList());
     // Closed, it goes: what it replaced is kept first.
     Prueba::ejecuta("update turnos set abierto = '0'");
-    const Corrida d = corre({"restaura", dump, "--base", m_base}, "RESTAURAR\n");
-    QVERIFY2(d.codigo == 0, qPrintable(d.salida));
+    const Prueba::Salida d = corre({"restaura", dump, "--base", m_base}, "RESTAURAR\n");
+    QVERIFY2(d.codigo == 0, qPrintable(d.texto));
     QCOMPARE(Prueba::valor("select count(*) from ticket"), "1");
     QCOMPARE(QDir(m_carpeta).entryList({"antes-de-restaurar-*.sql.gz"}, QDir::Files).size(), 1);
 }
@@ -309,8 +289,8 @@ void TstRespaldo::respaldoFallidoEnElFrente()
     QVERIFY(aviso->text().contains(e.mensaje));
 
     ponAjustes(m_carpeta, 14);
-    const Corrida c = corre({"respalda", "--base", m_base, "--estado", m_estado});
-    QVERIFY2(c.codigo == 0, qPrintable(c.salida));
+    const Prueba::Salida c = corre({"respalda", "--base", m_base, "--estado", m_estado});
+    QVERIFY2(c.codigo == 0, qPrintable(c.texto));
     QTRY_VERIFY_WITH_TIMEOUT(!aviso->isVisible(), 7000);
 }
 

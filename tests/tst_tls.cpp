@@ -4,7 +4,6 @@
 #include "foundation/config.h"
 #include "foundation/fin.h"
 
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -21,25 +20,15 @@ private slots:
     void servidorYCaja();
 
 private:
-    QString bash(const QString &guion);
     QTemporaryDir m_dir;
     int m_puerto = 0;
 };
-
-QString TstTls::bash(const QString &guion)
-{
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start("bash", {"-c", "set -e; source '" QUELVO_RAIZ "/scripts/comun.sh'; " + guion});
-    if (!p.waitForFinished(120000) || p.exitCode() != 0) return QStringLiteral("falló: ") + QString::fromUtf8(p.readAll());
-    return QString::fromUtf8(p.readAll()).trimmed();
-}
 
 void TstTls::initTestCase()
 {
     const QString d = m_dir.path();
     // Two shops' CAs: the server's certificate is signed by the first one's.
-    const QString puerto = bash(QStringLiteral(
+    const QString puerto = Prueba::guion(QStringLiteral(
         "crea_certificados '%1/a' 127.0.0.1 localhost; crea_certificados '%1/b' 127.0.0.1; P=$(puerto_libre 3990); "
         "MARIADB_OPCIONES=\"--ssl-ca=%1/a/ca.pem --ssl-cert=%1/a/servidor.pem --ssl-key=%1/a/servidor-key.pem "
         "--require-secure-transport=ON\" inicia_mariadb '%1/datos' '%1/s.sock' $P >/dev/null; "
@@ -50,7 +39,7 @@ void TstTls::initTestCase()
 
 void TstTls::cleanupTestCase()
 {
-    bash(QStringLiteral("detiene_mariadb '%1/datos'; detiene_mariadb '%1/tienda/datos/quelvo/mariadb'").arg(m_dir.path()));
+    Prueba::guion(QStringLiteral("detiene_mariadb '%1/datos'; detiene_mariadb '%1/tienda/datos/quelvo/mariadb'").arg(m_dir.path()));
 }
 
 void TstTls::cleanup() { config().certificadoCa.clear(); }
@@ -93,24 +82,21 @@ void TstTls::servidorYCaja()
 {
     const QString d = m_dir.filePath("tienda");
     // The shop machine's private server as ./run leaves it: plain, loopback, its servidor.env.
-    const QString puerto = bash(QStringLiteral(
+    const QString puerto = Prueba::guion(QStringLiteral(
         "mkdir -p '%1/datos/quelvo' '%1/config/quelvo'; P=$(puerto_libre 4010); "
         "inicia_mariadb '%1/datos/quelvo/mariadb' '%1/run/s.sock' $P >/dev/null; "
         "printf 'DATADIR=%q\\nSOCKET=%q\\nPORT=%q\\n' '%1/datos/quelvo/mariadb' '%1/run/s.sock' $P >'%1/datos/quelvo/servidor.env'; "
         "mariadb_admin_sql '%1/run/s.sock' 'CREATE DATABASE ventatepozcalo; CREATE DATABASE otra'; "
         "escribe_config '%1/config/quelvo/quelvo.ini' '%1/run/s.sock' $P quelvo x; echo $P").arg(d));
     QVERIFY2(puerto.toInt() > 0, qPrintable(puerto));
+    // The script as ./run runs it, on the folders of one machine.
     auto corre = [](const QString &carpeta, const QStringList &args, QString &salida) {
-        QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("XDG_CONFIG_HOME", carpeta + "/config");
         env.insert("XDG_DATA_HOME", carpeta + "/datos");
-        p.setProcessEnvironment(env);
-        p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start("bash", QStringList{QUELVO_RAIZ "/scripts/tienda.sh"} + args);
-        p.waitForFinished(120000);
-        salida = QString::fromUtf8(p.readAll());
-        return p.exitCode();
+        const Prueba::Salida r = Prueba::corre("bash", QStringList{QUELVO_RAIZ "/scripts/tienda.sh"} + args, env);
+        salida = r.texto;
+        return r.codigo;
     };
     QString salida;
     const int rc = corre(d, {"servidor", "127.0.0.1"}, salida);

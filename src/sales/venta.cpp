@@ -340,27 +340,31 @@ Venta::Resultado Venta::GuardaTicket()
     return conTurno([this] { return guardaUnaVez(); });
 }
 
-bool Venta::confirmada(const QString &sql)
-{
-    Conexion &c = m_sesion.conexion();
-    // A node of a cluster answers a read only once it has applied every commit before it.
-    try {
-        c.Execute(QStringLiteral("SET SESSION wsrep_sync_wait = 1"));
-    } catch (const ErrorBD &e) {
-        if (Conexion::perdida(e)) throw;
-    }
-    const bool hay = c.Execute(sql).Fields(0).Value().toLongLong() > 0;
-    try {
-        c.Execute(QStringLiteral("SET SESSION wsrep_sync_wait = 0"));
-    } catch (const ErrorBD &e) {
-        if (Conexion::perdida(e)) throw;
-    }
-    return hay;
-}
-
 // A save or payment cut by its node's death, or refused by the cluster's
 // certification (its deadlock error), runs once more, whole, on the connection
 // now in use; one cut after its commit is not run again, so it is stored once.
+// `comprobacion` counts the rows the transaction leaves (empty: it cannot have committed).
+Venta::TrasFalla Venta::trasFalla(const ErrorBD &e, bool reintento, const QString &comprobacion)
+{
+    if (reintento) return TrasFalla::Fallida;
+    if (e.numero == 1213) return TrasFalla::Repetir;
+    Conexion &c = m_sesion.conexion();
+    if (!Conexion::perdida(e) || !c.abierta()) return TrasFalla::Fallida;
+    if (comprobacion.isEmpty()) return TrasFalla::Repetir;
+    // A node of a cluster answers a read only once it has applied every commit before it.
+    auto esperaAlCluster = [&c](bool espera) {
+        try {
+            c.Execute(QStringLiteral("SET SESSION wsrep_sync_wait = ") + (espera ? u'1' : u'0'));
+        } catch (const ErrorBD &e) {
+            if (Conexion::perdida(e)) throw;
+        }
+    };
+    esperaAlCluster(true);
+    const bool hecha = c.Execute(comprobacion).Fields(0).Value().toLongLong() > 0;
+    esperaAlCluster(false);
+    return hecha ? TrasFalla::Hecha : TrasFalla::Repetir;
+}
+
 Venta::Resultado Venta::guardaUnaVez(bool reintento)
 {
     long long turno = 0;
@@ -377,22 +381,18 @@ Venta::Resultado Venta::guardaUnaVez(bool reintento)
         DescuentaExistenciaArticulo();
         tx.commit();
     } catch (const ErrorBD &e) {
-        const bool cortada = Conexion::perdida(e) && m_sesion.conexion().abierta();
-        if (!reintento && (cortada || e.numero == 1213)) {
-            if (cortada && numeroDado
-                && confirmada(QStringLiteral("SELECT COUNT(*) FROM ticket WHERE id_ticket = ") + QString::number(m_numero))) {
-                sigueAlTurno(turno);
-                emit numeroCambiado(m_numero);
-                ponEstado(Estado::Guardada);
-                return Resultado::Hecho;
-            }
-            return guardaUnaVez(true);
+        const TrasFalla t = trasFalla(e, reintento,
+                                      numeroDado ? QStringLiteral("SELECT COUNT(*) FROM ticket WHERE id_ticket = ") + QString::number(m_numero)
+                                                 : QString());
+        if (t == TrasFalla::Repetir) return guardaUnaVez(true);
+        if (t == TrasFalla::Fallida) {
+            if (!servidorRespondio(e)) throw;
+            // Rolled back by the guard: nothing of this ticket is stored; the number goes back to a prediction.
+            m_motivo = e.motivo();
+            CreaTicket();
+            return servidorOcupado(e) ? Resultado::Rehusado : Resultado::Rechazado;
         }
-        if (!servidorRespondio(e)) throw;
-        // Rolled back by the guard: nothing of this ticket is stored; the number goes back to a prediction.
-        m_motivo = e.motivo();
-        CreaTicket();
-        return servidorOcupado(e) ? Resultado::Rehusado : Resultado::Rechazado;
+        // Committed before the cut: stored, as if the answer had come.
     }
     sigueAlTurno(turno);
     emit numeroCambiado(m_numero);
@@ -449,25 +449,18 @@ Venta::Resultado Venta::registraUnaVez(const QString &cuenta, const QString &con
             .CloseRecordset();
         tx.commit();
     } catch (const ErrorBD &e) {
-        const bool cortada = Conexion::perdida(e) && m_sesion.conexion().abierta();
-        if (!reintento && (cortada || e.numero == 1213)) {
-            // Paid before the cut: its payment line is there and the ticket marked.
-            if (cortada
-                && confirmada(QStringLiteral("SELECT COUNT(*) FROM ticket t JOIN ticket_detalle d ON d.id_ticket = t.id_ticket"
-                                             " WHERE t.id_ticket = ")
-                              + ticket + QStringLiteral(" AND t.pagada = 1 AND d.cuenta = '") + Q(cuenta)
-                              + QStringLiteral("' AND d.abono = '") + importe.plano() + u'\'')) {
-                m_turno = turno;
-                sigueAlTurno(turno);
-                m_formaPago = cuenta;
-                ponEstado(Estado::Pagada);
-                return Resultado::Hecho;
-            }
-            return registraUnaVez(cuenta, concepto, importe, pagada, true);
+        // Paid before the cut: its payment line is there and the ticket marked.
+        const TrasFalla t = trasFalla(e, reintento,
+                                      QStringLiteral("SELECT COUNT(*) FROM ticket t JOIN ticket_detalle d ON d.id_ticket = t.id_ticket"
+                                                     " WHERE t.id_ticket = ")
+                                          + ticket + QStringLiteral(" AND t.pagada = 1 AND d.cuenta = '") + Q(cuenta)
+                                          + QStringLiteral("' AND d.abono = '") + importe.plano() + u'\'');
+        if (t == TrasFalla::Repetir) return registraUnaVez(cuenta, concepto, importe, pagada, true);
+        if (t == TrasFalla::Fallida) {
+            if (!servidorRespondio(e)) throw;
+            m_motivo = e.motivo();
+            return servidorOcupado(e) ? Resultado::Rehusado : Resultado::Rechazado;
         }
-        if (!servidorRespondio(e)) throw;
-        m_motivo = e.motivo();
-        return servidorOcupado(e) ? Resultado::Rehusado : Resultado::Rechazado;
     }
     sigueAlTurno(turno);
     m_formaPago = cuenta;

@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <functional>
 
+class ErrorBD;
 class Sesion;
 
 // Columns of the line list lsGridDetalle, counted from 0 (the row's own text is 0).
@@ -179,9 +180,9 @@ private:
     long long turnoVigente();
     Resultado conTurno(const std::function<Resultado()> &paso);
     Resultado guardaUnaVez(bool reintento = false);
-    // After a transaction cut by a lost node: whether it was committed before the
-    // cut, read on the node now in use once it has applied what the cluster committed.
-    bool confirmada(const QString &sql);
+    // What a failed save or payment leaves: to run once more, already stored, or failed.
+    enum class TrasFalla { Repetir, Hecha, Fallida };
+    TrasFalla trasFalla(const ErrorBD &e, bool reintento, const QString &comprobacion);
     void sigueAlTurno(long long turno);
     Resultado RegistraPago(const QString &cuenta, const QString &concepto, Dinero importe, const QString &pagada);
     Resultado registraUnaVez(const QString &cuenta, const QString &concepto, Dinero importe, const QString &pagada,
