@@ -16,7 +16,6 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTemporaryDir>
-#include <atomic>
 #include <barrier>
 #include <thread>
 
@@ -197,37 +196,14 @@ void TstCajas::cierreQueEsperaDemasiado()
 void TstCajas::cierreCuentaLasVentasQueSeGuardan()
 {
     // Till B sells without pause on its own connection while this till closes the shift.
-    std::atomic<bool> sigue{true};
-    std::atomic<int> vendidas{0};
-    QString error;
-    std::thread caja([&] {
-        try {
-            std::unique_ptr<Conexion> c = Prueba::otraConexion();
-            Sesion s(*c);
-            s.ponUsuario("beto", "CAJA");
-            s.ponTurno(7);
-            while (sigue || vendidas < 5) {
-                Venta v(s);
-                v.abreTurno = [&s] { return Turno(s).CrearTurno() != 0; };
-                v.AbreTicket();
-                v.AgregaArticuloTicket("COCA 600", 1, Dinero::deEntero(15), Dinero::deEntero(1000));
-                if (v.GuardaTicket() != Venta::Resultado::Hecho) throw std::runtime_error("venta no guardada");
-                v.ponRecibido(Dinero::deEntero(15));
-                if (v.RegistraPagoEfectivo() != Venta::Resultado::Hecho) throw std::runtime_error("pago no registrado");
-                ++vendidas;
-            }
-        } catch (const std::exception &e) {
-            error = QString::fromUtf8(e.what());
-        }
-    });
-    struct Une { std::thread &t; std::atomic<bool> &s; ~Une() { s = false; if (t.joinable()) t.join(); } } une{caja, sigue};
-    QTRY_VERIFY(vendidas >= 5);
+    CajaQueVende caja([](Venta &v) { v.AgregaArticuloTicket("COCA 600", 1, Dinero::deEntero(15), Dinero::deEntero(1000)); }, true);
+    QTRY_VERIFY(caja.vendidas >= 5);
     const Turno::Cierre cierre = Turno(m_p->sesion()).CerrarTurno();
-    const int alCerrar = vendidas;
-    QTRY_VERIFY(vendidas >= alCerrar + 5);
-    sigue = false;
-    caja.join();
-    QVERIFY2(error.isEmpty(), qPrintable(error));
+    const int alCerrar = caja.vendidas;
+    QTRY_VERIFY(caja.vendidas >= alCerrar + 5);
+    caja.detente(5);
+    QVERIFY2(caja.error.isEmpty(), qPrintable(caja.error));
+    const int vendidas = caja.vendidas;
     QVERIFY(cierre.hecho);
     // The cut counted every sale the shift holds, and nothing joined the closed shift afterwards.
     const QString enSieteEfectivo = Prueba::valor("select coalesce(sum(d.abono), 0) from ticket_detalle d join ticket t "

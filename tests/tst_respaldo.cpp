@@ -11,8 +11,6 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
-#include <atomic>
-#include <thread>
 
 using namespace PruebaVentas;
 
@@ -137,34 +135,14 @@ void TstRespaldo::vende(int tickets)
 void TstRespaldo::respaldoMientrasSeVende()
 {
     vende(5);
-    std::atomic<bool> alto{false};
-    std::atomic<int> vendidas{0};
-    QString error;
-    std::thread caja([&] {
-        try {
-            std::unique_ptr<Conexion> c = Prueba::otraConexion();
-            Sesion s(*c);
-            s.ponUsuario("beto", "CAJA");
-            s.ponTurno(7);
-            while (!alto) {
-                Venta v(s);
-                v.AbreTicket();
-                v.AgregaArticuloTicket("COCA 600", 1, Dinero::deEntero(15), Dinero::deEntero(100000));
-                v.AgregaArticuloTicket("GANSITO 'EL BUENO'", 2, *Dinero::estricto("12.5"), Dinero::deEntero(100000));
-                if (v.GuardaTicket() != Venta::Resultado::Hecho) throw std::runtime_error("venta no guardada");
-                v.ponRecibido(Dinero::deEntero(50));
-                if (v.RegistraPagoEfectivo() != Venta::Resultado::Hecho) throw std::runtime_error("pago no registrado");
-                ++vendidas;
-            }
-        } catch (const std::exception &e) {
-            error = QString::fromUtf8(e.what());
-        }
+    CajaQueVende caja([](Venta &v) {
+        v.AgregaArticuloTicket("COCA 600", 1, Dinero::deEntero(15), Dinero::deEntero(100000));
+        v.AgregaArticuloTicket("GANSITO 'EL BUENO'", 2, *Dinero::estricto("12.5"), Dinero::deEntero(100000));
     });
     const Prueba::Salida c = corre({"respalda", "--base", m_base, "--estado", m_estado});
-    const int durante = vendidas;
-    alto = true;
-    caja.join();
-    QVERIFY2(error.isEmpty(), qPrintable(error));
+    const int durante = caja.vendidas;
+    caja.detente();
+    QVERIFY2(caja.error.isEmpty(), qPrintable(caja.error));
     QVERIFY2(c.codigo == 0, qPrintable(c.texto));
     QVERIFY(durante > 0);
     QVERIFY(c.texto.contains("Respaldo comprobado: "));

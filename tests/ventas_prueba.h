@@ -10,6 +10,7 @@
 #include "sales/frmventas.h"
 #include "sales/pago.h"
 #include "sales/venta.h"
+#include "shift/turno.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,6 +19,10 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <thread>
 
 namespace PruebaVentas {
 
@@ -61,6 +66,55 @@ inline bool abreCaja(MDIPrincipal *&w, Programa *&p, const QString &impresiones,
     sesion(p->sesion(), usuario, nivel);
     return true;
 }
+
+// Till B: user "beto" in shift 7 on a connection of its own, in a thread, selling
+// sale after sale (filled by `llena`, paid in cash) until it is stopped. With
+// `abreTurno` a sale that finds no shift open opens one, as the sales screen does.
+class CajaQueVende {
+public:
+    explicit CajaQueVende(std::function<void(Venta &)> llena, bool abreTurno = false)
+        : m_llena(std::move(llena)), m_abreTurno(abreTurno), m_hilo([this] { vende(); })
+    {
+    }
+    ~CajaQueVende() { detente(); }
+    // Stops after the sale in hand, once at least `minimo` sales are made.
+    void detente(int minimo = 0)
+    {
+        m_minimo = minimo;
+        m_sigue = false;
+        if (m_hilo.joinable()) m_hilo.join();
+    }
+    std::atomic<int> vendidas{0};
+    QString error;   // what stopped it; read after detente()
+
+private:
+    void vende()
+    {
+        try {
+            std::unique_ptr<Conexion> c = Prueba::otraConexion();
+            Sesion s(*c);
+            s.ponUsuario("beto", "CAJA");
+            s.ponTurno(7);
+            while (m_sigue || vendidas < m_minimo) {
+                Venta v(s);
+                if (m_abreTurno) v.abreTurno = [&s] { return Turno(s).CrearTurno() != 0; };
+                v.AbreTicket();
+                m_llena(v);
+                if (v.GuardaTicket() != Venta::Resultado::Hecho) throw std::runtime_error("venta no guardada");
+                v.ponRecibido(v.total());
+                if (v.RegistraPagoEfectivo() != Venta::Resultado::Hecho) throw std::runtime_error("pago no registrado");
+                ++vendidas;
+            }
+        } catch (const std::exception &e) {
+            error = QString::fromUtf8(e.what());
+        }
+    }
+    std::function<void(Venta &)> m_llena;
+    bool m_abreTurno;
+    std::atomic<bool> m_sigue{true};
+    std::atomic<int> m_minimo{0};
+    std::thread m_hilo;   // last: it starts once the rest exists
+};
 
 inline QLineEdit *caja(QWidget *w, const char *nombre) { return w->findChild<QLineEdit *>(nombre); }
 inline QLabel *etiqueta(QWidget *w, const char *nombre) { return w->findChild<QLabel *>(nombre); }
