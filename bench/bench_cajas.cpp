@@ -115,11 +115,7 @@ int correCaja(int numero, int cajas, int ventas, unsigned semilla, const QString
 
 void lee(Caja &c)
 {
-    c.salida += c.proceso->readAllStandardOutput();
-    qsizetype fin;
-    while ((fin = c.salida.indexOf('\n')) >= 0) {
-        const QString linea = QString::fromUtf8(c.salida.left(fin));
-        c.salida.remove(0, fin + 1);
+    for (const QString &linea : lineasNuevas(*c.proceso, c.salida)) {
         const QStringList p = linea.split(u' ');
         if (p.value(0) == QLatin1String("T") && p.size() == 9) {
             Vendida v;
@@ -173,12 +169,8 @@ int simulacroCajas(const QStringList &opciones)
                                    QStringLiteral("--base"), base}));
     }
     for (Caja &c : lista) {
-        QElapsedTimer espera;
-        espera.start();
-        while (!c.proceso->canReadLine() && espera.elapsed() < 60000 && c.proceso->state() != QProcess::NotRunning)
-            c.proceso->waitForReadyRead(100);
-        if (c.proceso->readLine().trimmed() != "listo") {
-            out << "La caja " << c.numero << " no quedó lista: " << c.proceso->readAllStandardOutput() << "\n";
+        if (QString dicho; !estaLista(*c.proceso, dicho)) {
+            out << "La caja " << c.numero << " no quedó lista: " << dicho << "\n";
             for (Caja &x : lista) x.proceso->kill(), x.proceso->waitForFinished();
             return 2;
         }

@@ -87,11 +87,7 @@ struct Caja {
 
 void lee(Caja &c)
 {
-    c.salida += c.proceso->readAllStandardOutput();
-    qsizetype fin;
-    while ((fin = c.salida.indexOf('\n')) >= 0) {
-        const QString linea = QString::fromUtf8(c.salida.left(fin));
-        c.salida.remove(0, fin + 1);
+    for (const QString &linea : lineasNuevas(*c.proceso, c.salida)) {
         const QStringList p = linea.split(u' ');
         if (p.value(0) == QLatin1String("T") && p.size() == 5) {
             c.tickets << p[1].toLongLong();
@@ -125,12 +121,8 @@ Corrida vende(const QStringList &nodos, int ventas, unsigned semilla, const std:
                                                     QString::number(semilla + unsigned(k))}));
     }
     for (Caja &c : r.cajas) {
-        QElapsedTimer espera;
-        espera.start();
-        while (!c.proceso->canReadLine() && espera.elapsed() < 60000 && c.proceso->state() != QProcess::NotRunning)
-            c.proceso->waitForReadyRead(100);
-        if (c.proceso->readLine().trimmed() != "listo") {
-            out << "Una caja no quedó lista: " << c.proceso->readAllStandardOutput() << "\n";
+        if (QString dicho; !estaLista(*c.proceso, dicho)) {
+            out << "Una caja no quedó lista: " << dicho << "\n";
             for (Caja &x : r.cajas) x.proceso->kill(), x.proceso->waitForFinished();
             return r;
         }
@@ -196,15 +188,16 @@ int simulacroGalera(const QStringList &opciones)
     QTemporaryDir dir;
     const QString d = dir.path();
     bool ok = false;
-    // Ports: SQL 4301-4303 and one plain server, group communication 4701-4703 (and +1000, +2000), or the next free ones.
+    // Ports: SQL 4301-4303 and one plain server, 4701-4709 for the nodes' traffic (three each), or the next free ones.
     const QString arranque = shell(QStringLiteral(
         "S=$(puerto_libre 4301); while puerto_ocupado $((S+1)) || puerto_ocupado $((S+2)) || puerto_ocupado $((S+3)); do S=$((S+4)); done; "
-        "G=$(puerto_libre 4701); while puerto_ocupado $((G+1)) || puerto_ocupado $((G+2)); do G=$((G+3)); done; "
-        "C=gcomm://127.0.0.1:$G,127.0.0.1:$((G+1)),127.0.0.1:$((G+2)); "
+        "G=4701; libres() { for i in $(seq 0 8); do ! puerto_ocupado $(($1 + i)) || return 1; done; }; "
+        "until libres $G; do G=$((G+9)); done; "
+        "C=gcomm://127.0.0.1:$G,127.0.0.1:$((G+3)),127.0.0.1:$((G+6)); "
         "inicia_nodo_galera '%1/n1' '%1/n1.sock' $S $G gcomm:// --wsrep-new-cluster >'%1/n1.log' 2>&1; "
         "crea_cuenta '%1/n1.sock' %2 '%3' '*.*' >/dev/null; "
-        "inicia_nodo_galera '%1/n2' '%1/n2.sock' $((S+1)) $((G+1)) $C >'%1/n2.log' 2>&1; "
-        "inicia_nodo_galera '%1/n3' '%1/n3.sock' $((S+2)) $((G+2)) $C >'%1/n3.log' 2>&1; "
+        "inicia_nodo_galera '%1/n2' '%1/n2.sock' $((S+1)) $((G+3)) $C >'%1/n2.log' 2>&1; "
+        "inicia_nodo_galera '%1/n3' '%1/n3.sock' $((S+2)) $((G+6)) $C >'%1/n3.log' 2>&1; "
         "inicia_mariadb '%1/solo' '%1/solo.sock' $((S+3)) >/dev/null; crea_cuenta '%1/solo.sock' %2 '%3' '*.*' >/dev/null; "
         "echo $S $G $C")
                                            .arg(d, Usuario, Clave),
@@ -254,7 +247,7 @@ int simulacroGalera(const QStringList &opciones)
         shell(QStringLiteral("kill -KILL $(cat '%1/n2/mariadbd.pid')").arg(d), x);
         caida.start();
         QThread::msleep(3000);
-        shell(QStringLiteral("inicia_nodo_galera '%1/n2' '%1/n2.sock' %2 %3 %4 >>'%1/n2.log' 2>&1").arg(d).arg(s + 1).arg(g + 1).arg(cluster), x);
+        shell(QStringLiteral("inicia_nodo_galera '%1/n2' '%1/n2.sock' %2 %3 %4 >>'%1/n2.log' 2>&1").arg(d).arg(s + 1).arg(g + 3).arg(cluster), x);
         segundosFuera = caida.elapsed() / 1000.0;
         volvio = x;
     }, out);

@@ -7,6 +7,7 @@
 #include "shift/turno.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QTextStream>
 #include <iostream>
@@ -295,6 +296,28 @@ QString shell(const QString &guion, bool &ok)
     p.start(QStringLiteral("bash"), {QStringLiteral("-c"), QStringLiteral("set -e; source '" QUELVO_RAIZ "/scripts/comun.sh'; ") + guion});
     ok = p.waitForFinished(300000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
     return QString::fromUtf8(p.readAll()).trimmed();
+}
+
+bool estaLista(QProcess &caja, QString &dicho)
+{
+    QElapsedTimer espera;
+    espera.start();
+    while (!caja.canReadLine() && espera.elapsed() < 60000 && caja.state() != QProcess::NotRunning) caja.waitForReadyRead(100);
+    if (caja.readLine().trimmed() == "listo") return true;
+    dicho = QString::fromUtf8(caja.readAllStandardOutput());
+    return false;
+}
+
+QStringList lineasNuevas(QProcess &caja, QByteArray &resto)
+{
+    resto += caja.readAllStandardOutput();
+    QStringList r;
+    qsizetype fin;
+    while ((fin = resto.indexOf('\n')) >= 0) {
+        r << QString::fromUtf8(resto.left(fin));
+        resto.remove(0, fin + 1);
+    }
+    return r;
 }
 
 QProcess *lanzaCaja(const QStringList &argumentos)

@@ -106,6 +106,11 @@ QString shell(const QString &guion, bool &ok);
 
 // A till process: this same program, with its environment, running `argumentos`.
 QProcess *lanzaCaja(const QStringList &argumentos);
+// In the drill: waits (a minute at most) for a till's "listo"; false, with what it
+// said instead in `dicho`, when it did not come.
+bool estaLista(QProcess &caja, QString &dicho);
+// In the drill: the whole lines a till said since the last call; `resto` keeps a line not ended yet.
+QStringList lineasNuevas(QProcess &caja, QByteArray &resto);
 // In a till process: one line to the drill at once, and waiting for the drill's line (false at its end).
 void anuncia(const QString &linea);
 bool esperaLinea();

@@ -177,16 +177,29 @@ inicia_servidor_propio() {
     gcomm="${gcomm:+$gcomm,}$n"
     [ "${n%%:*}" = "$DIRECCION" ] && g=${n##*:}
   done
-  MARIADB_DIRECCION=$DIRECCION MARIADB_OPCIONES="$ssl --binlog-format=ROW --default-storage-engine=InnoDB
-    --innodb-autoinc-lock-mode=2 --wsrep-on=ON --wsrep-provider=/usr/lib/galera/libgalera_smm.so
-    --wsrep-cluster-name=quelvo --wsrep-cluster-address=gcomm://$gcomm --wsrep-node-address=$DIRECCION:$g
-    --wsrep-provider-options=gmcast.listen_addr=tcp://$DIRECCION:$g;ist.recv_addr=$DIRECCION:$((g + 1));socket.ssl_cert=$tls/servidor.pem;socket.ssl_key=$tls/servidor-key.pem;socket.ssl_ca=$tls/ca.pem
-    --wsrep-sst-method=mariabackup --wsrep-sst-auth=$(id -un): --wsrep-sst-receive-address=$DIRECCION:$((g + 2))
-    ${GALERA_NUEVO:+--wsrep-new-cluster}" inicia_mariadb "$DATADIR" "$SOCKET" "$PORT"
+  MARIADB_DIRECCION=$DIRECCION MARIADB_OPCIONES="$ssl $(opciones_galera "$DIRECCION" "$g" "gcomm://$gcomm" \
+    "socket.ssl_cert=$tls/servidor.pem;socket.ssl_key=$tls/servidor-key.pem;socket.ssl_ca=$tls/ca.pem") ${GALERA_NUEVO:+--wsrep-new-cluster}" \
+    inicia_mariadb "$DATADIR" "$SOCKET" "$PORT"
 }
 
-# Galera and its state-transfer scripts (shipped with mariadb-server, whose own
-# service is kept from starting: our servers are started by us).
+# opciones_galera DIRECCION PUERTO CLUSTER [MORE_PROVIDER_OPTIONS]: the server options of
+# a Galera node (galera-4) at DIRECCION: group traffic on PUERTO, incremental state
+# transfer on PUERTO+1, full state transfer (mariadb-backup, through the socket as the
+# user running it) on PUERTO+2.
+opciones_galera() {
+  local d=$1 g=$2
+  echo "--binlog-format=ROW --default-storage-engine=InnoDB --innodb-autoinc-lock-mode=2 --wsrep-on=ON
+    --wsrep-provider=/usr/lib/galera/libgalera_smm.so --wsrep-cluster-name=quelvo --wsrep-cluster-address=$3
+    --wsrep-node-address=$d:$g --wsrep-provider-options=gmcast.listen_addr=tcp://$d:$g;ist.recv_addr=$d:$((g + 1))${4:+;$4}
+    --wsrep-sst-method=mariabackup --wsrep-sst-auth=$(id -un): --wsrep-sst-receive-address=$d:$((g + 2))"
+}
+
+# inicia_nodo_galera DATADIR SOCKET PORT GCOMM_PORT CLUSTER_ADDRESS [--wsrep-new-cluster]:
+# one node of a cluster on loopback, as the drills start them (GCOMM_PORT to GCOMM_PORT+2 its own).
+inicia_nodo_galera() {
+  MARIADB_OPCIONES="$(opciones_galera 127.0.0.1 "$4" "$5") ${6:-}" inicia_mariadb "$1" "$2" "$3"
+}
+
 instala_galera() {
   local faltan="" p sudo="" bloqueo=""
   for p in galera-4 mariadb-server mariadb-backup socat; do
