@@ -154,6 +154,13 @@ crea_certificados() {
   )
 }
 
+# guarda_servidor_env FILE: how ./run's private server is started, from DATADIR, SOCKET
+# and PORT, and once it is the shop's server DIRECCION, TLS_DIRECCION and GALERA_NODOS.
+guarda_servidor_env() {
+  printf 'DATADIR=%q\nSOCKET=%q\nPORT=%q\nDIRECCION=%q\nTLS_DIRECCION=%q\nGALERA_NODOS=%q\n' "$DATADIR" "$SOCKET" "$PORT" \
+    "${DIRECCION:-}" "${TLS_DIRECCION:-}" "${GALERA_NODOS:-}" >"$1"
+}
+
 # inicia_servidor_propio ENV: the private server of ./run as its servidor.env describes
 # it; once it is the shop's server (./run --servidor) it listens on DIRECCION and
 # requires TLS on TCP (the local socket stays as it was).

@@ -33,8 +33,7 @@ case "${1:-}" in
     if [ ! -f "$tls/servidor.pem" ] || [ "${TLS_DIRECCION:-}" != "$DIRECCION" ]; then
       crea_certificados "$tls" "$DIRECCION" 127.0.0.1 localhost "$(hostname)"
     fi
-    printf 'DATADIR=%q\nSOCKET=%q\nPORT=%q\nDIRECCION=%q\nTLS_DIRECCION=%q\n' \
-      "$DATADIR" "$SOCKET" "$PORT" "$DIRECCION" "$DIRECCION" >"$servidor"
+    TLS_DIRECCION=$DIRECCION guarda_servidor_env "$servidor"
     detiene_mariadb "$DATADIR"
     inicia_servidor_propio "$servidor"
     n=1
@@ -72,8 +71,7 @@ case "${1:-}" in
       exit 1
     fi
     crea_certificados "$tls" "$DIRECCION" 127.0.0.1 localhost "$(hostname)"
-    printf 'DATADIR=%q\nSOCKET=%q\nPORT=%q\nDIRECCION=%q\nTLS_DIRECCION=%q\nGALERA_NODOS=%q\n' \
-      "$DATADIR" "$SOCKET" "$PORT" "$DIRECCION" "$DIRECCION" "$nodos" >"$servidor"
+    TLS_DIRECCION=$DIRECCION GALERA_NODOS=$nodos guarda_servidor_env "$servidor"
     detiene_mariadb "$DATADIR"
     GALERA_NUEVO=$primero inicia_servidor_propio "$servidor"
     tamano=$(mariadb_admin_sql "$SOCKET" "SHOW STATUS LIKE 'wsrep_cluster_size'" | awk 'NR == 2 { print $2 }')

@@ -85,7 +85,7 @@ void TstTls::servidorYCaja()
     const QString puerto = Prueba::guion(QStringLiteral(
         "mkdir -p '%1/datos/quelvo' '%1/config/quelvo'; P=$(puerto_libre 4010); "
         "inicia_mariadb '%1/datos/quelvo/mariadb' '%1/run/s.sock' $P >/dev/null; "
-        "printf 'DATADIR=%q\\nSOCKET=%q\\nPORT=%q\\n' '%1/datos/quelvo/mariadb' '%1/run/s.sock' $P >'%1/datos/quelvo/servidor.env'; "
+        "DATADIR='%1/datos/quelvo/mariadb' SOCKET='%1/run/s.sock' PORT=$P guarda_servidor_env '%1/datos/quelvo/servidor.env'; "
         "mariadb_admin_sql '%1/run/s.sock' 'CREATE DATABASE ventatepozcalo; CREATE DATABASE otra'; "
         "escribe_config '%1/config/quelvo/quelvo.ini' '%1/run/s.sock' $P quelvo x; echo $P").arg(d));
     QVERIFY2(puerto.toInt() > 0, qPrintable(puerto));
