@@ -271,8 +271,9 @@ Recordset Conexion::ejecuta(const QString &sql, bool soloTexto)
         // The node went away: the next one that answers takes over. Inside a
         // transaction the caller learns it was cut (and decides about it); outside
         // one a read is asked again, a write is not (it may have been done).
-        const bool lectura = sql.trimmed().startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive)
-                             || sql.trimmed().startsWith(QLatin1String("SHOW"), Qt::CaseInsensitive);
+        const QString inicio = sql.trimmed().left(6);
+        const bool lectura = inicio.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive)
+                             || inicio.startsWith(QLatin1String("SHOW"), Qt::CaseInsensitive);
         if (!reconecta() || m_transacciones > 0 || !lectura) throw;
         return ejecutaUnaVez(sql, soloTexto);
     }
