@@ -3,9 +3,16 @@
 
 #include "foundation/fin.h"
 
+#include "foundation/instalacion.h"
+
 #include <QTemporaryDir>
 #include <QTest>
+#include <chrono>
+#include <future>
 #include <memory>
+#include <thread>
+#include <unistd.h>
+#include <pwd.h>
 
 using namespace PruebaVentas;
 
@@ -21,6 +28,8 @@ private slots:
     void cortes_data();
     void cortes();
     void siguienteNodo();
+    void commitLento_data();
+    void commitLento();
 
 private:
     // A till on a connection of its own, so a test can kill it from bd().
@@ -35,8 +44,11 @@ void TstReintento::initTestCase()
     QVERIFY2(e.isEmpty(), qPrintable(e));
 }
 
-// The servers of siguienteNodo, also when it stopped half-way.
-void TstReintento::cleanupTestCase() { Prueba::guion(QStringLiteral("detiene_mariadb '%1/a'; detiene_mariadb '%1/b'").arg(m_dir.path())); }
+// The servers of siguienteNodo and commitLento, also when they stopped half-way.
+void TstReintento::cleanupTestCase()
+{
+    Prueba::guion(QStringLiteral("detiene_mariadb '%1/a'; detiene_mariadb '%1/b'; detiene_mariadb '%1/l'").arg(m_dir.path()));
+}
 
 void TstReintento::init()
 {
@@ -145,6 +157,92 @@ void TstReintento::siguienteNodo()
         QVERIFY2(Conexion::perdida(e), qPrintable(e.motivo()));
     }
     QVERIFY(!c.abierta());
+}
+
+void TstReintento::commitLento_data()
+{
+    QTest::addColumn<bool>("pago");
+    QTest::newRow("guardado") << false;
+    QTest::newRow("pago") << true;
+}
+
+// The server takes longer over the commit than the till waits for its answer:
+// the till finds the work not stored yet and runs it again, and the first
+// commit ends after all. The second try meets the first one's key: one ticket,
+// one payment.
+void TstReintento::commitLento()
+{
+    QFETCH(bool, pago);
+    // A server of its own: holding every commit would stall the other tests.
+    const QString d = m_dir.path(), sock = d + "/l.sock";
+    Prueba::guion(QStringLiteral("[ -S '%1' ] || { inicia_mariadb '%2/l' '%1' >/dev/null; crea_cuenta '%1' caja c '*.*' >/dev/null; }; "
+                                 "mariadb_admin_sql '%1' 'DROP DATABASE IF EXISTS lenta; CREATE DATABASE lenta'")
+                      .arg(sock, d));
+    Conexion caja;
+    caja.esperaLectura = 1;
+    caja.OpenConnection("localhost", "caja", "c", "lenta", 0, sock);
+    Instalacion::aplicaEsquema(caja);
+    caja.Execute("insert into articulos (id_articulo, codigo, articulo, preciopublico, existencia) values (1, '750100', 'COCA 600', 15, 10)");
+    caja.Execute("insert into turnos (id_turno, abierto, fechainicio) values (7, 1, '2026-12-13 08:00:00')");
+    Sesion s(caja);
+    s.ponUsuario("ana", "CAJA");
+    s.ponTurno(7);
+    Venta v(s);
+    v.AbreTicket();
+    v.AgregaArticuloTicket("COCA 600", 1, Dinero::deEntero(15), Dinero::deEntero(10));
+    if (pago) QCOMPARE(v.GuardaTicket(), Venta::Resultado::Hecho);
+
+    // The server's administrator holds every commit for longer than the till waits.
+    const passwd *yo = ::getpwuid(::geteuid());
+    std::promise<QString> retenido;
+    QString error;
+    std::thread admin([&] {
+        try {
+            Conexion a;
+            a.OpenConnection("localhost", QString::fromLocal8Bit(yo->pw_name), QString(), QString(), 0, sock);
+            a.Execute("BACKUP STAGE START");
+            a.Execute("BACKUP STAGE BLOCK_COMMIT");
+            retenido.set_value(QString());
+            // Let go once the till's answer timed out and its next try is under way
+            // beside the held commit.
+            const auto hasta = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (std::chrono::steady_clock::now() < hasta
+                   && a.Execute("select count(*) from information_schema.processlist where user = 'caja' and command = 'Query'")
+                              .Fields(0)
+                              .Value()
+                              .toInt()
+                          < 2)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            a.Execute("BACKUP STAGE END");
+        } catch (const std::exception &e) {
+            error = QString::fromUtf8(e.what());
+            try { retenido.set_value(error); } catch (...) {}
+        }
+    });
+    const QString antes = retenido.get_future().get();
+    Venta::Resultado r = Venta::Resultado::Rechazado;
+    QString fallo;
+    try {
+        if (antes.isEmpty() && pago) {
+            v.ponRecibido(Dinero::deEntero(20));
+            r = v.RegistraPagoEfectivo();
+        } else if (antes.isEmpty()) {
+            r = v.GuardaTicket();
+        }
+    } catch (const ErrorBD &e) {
+        fallo = e.motivo();
+    }
+    admin.join();
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QVERIFY2(fallo.isEmpty(), qPrintable(fallo));
+    QCOMPARE(r, Venta::Resultado::Hecho);
+    auto valor = [&caja](const QString &sql) { return caja.Execute(sql).Fields(0).texto(); };
+    QCOMPARE(valor("select count(*) from ticket"), "1");
+    QCOMPARE(valor("select min(id_ticket) from ticket"), QString::number(v.numero()));
+    QCOMPARE(valor("select count(*) from venta"), "1");
+    QCOMPARE(valor("select existencia from articulos").toDouble(), 9.0);
+    QCOMPARE(valor("select count(*) from ticket_detalle where cuenta = 'EFECTIVO'"), pago ? "1" : "0");
+    QCOMPARE(valor("select pagada from ticket"), pago ? "1" : "0");
 }
 
 int main(int argc, char **argv)

@@ -243,7 +243,16 @@ bool Programa::abreTurnoParaVender()
 {
     // Another till closed the shift and none is open: one opens as at the login.
     Mensajes::critico(QStringLiteral("No hay turno abierto"));
-    const long long turno = Turno(m_sesion).CrearTurno();
+    long long turno = 0;
+    try {
+        turno = Turno(m_sesion).CrearTurno();
+    } catch (const ErrorBD &e) {
+        if (!servidorRespondio(e)) throw;
+        // The sale stays on screen, told there is no shift to take it.
+        Mensajes::rechazado(QStringLiteral("No se pudo abrir el turno: la base de datos está ocupada."), e,
+                            QStringLiteral("Turno no abierto"));
+        return false;
+    }
     Mensajes::info(QStringLiteral("Turno abierto"));
     return turno != 0;
 }

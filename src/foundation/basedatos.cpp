@@ -9,6 +9,8 @@
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QRandomGenerator>
+#include <QThread>
 #include <QTime>
 #include <atomic>
 
@@ -216,7 +218,7 @@ void Conexion::abreNodo(int i)
     m_db.setPassword(m_password);
     m_db.setDatabaseName(m_baseDatos);
     // Bounded waits: a dead server gives an error, never a frozen till.
-    QString opciones = QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=5;MYSQL_OPT_READ_TIMEOUT=120;MYSQL_OPT_WRITE_TIMEOUT=120");
+    QString opciones = QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=5;MYSQL_OPT_READ_TIMEOUT=%1;MYSQL_OPT_WRITE_TIMEOUT=120").arg(esperaLectura);
     if (!socket.isEmpty()) opciones += QStringLiteral(";UNIX_SOCKET=") + socket;
     // Off this machine, or with the shop's CA set, only an encrypted connection to a
     // server whose certificate the CA signed (the system's CAs when none is set).
@@ -327,6 +329,18 @@ Recordset Conexion::ejecutaUnaVez(const QString &sql, bool soloTexto)
         rs.m_idInsertado = q.lastInsertId();
     }
     return rs;
+}
+
+void pausaTrasConflicto(int intento)
+{
+    QThread::msleep(5 + QRandomGenerator::global()->bounded(20 * (intento + 1)));
+}
+
+void Candado(Conexion &c, const QString &nombre)
+{
+    c.Execute(QStringLiteral("INSERT INTO candados (nombre, veces) VALUES ('") + Q(nombre)
+              + QStringLiteral("', 1) ON DUPLICATE KEY UPDATE veces = veces + 1"))
+        .CloseRecordset();
 }
 
 Transaccion::Transaccion(Conexion &c) : m_c(c)

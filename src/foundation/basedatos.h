@@ -129,6 +129,9 @@ public:
     // what was not committed is gone, and reconecta() may find another node.
     static bool perdida(const ErrorBD &e);
 
+    // How long an answer is waited for, in seconds, before the connection counts
+    // as lost (tests make it short to stand a commit slower than that).
+    int esperaLectura = 120;
     // Runs before every statement with its text; tests use it to stand a failure
     // at an exact point (a node dying at the commit).
     std::function<void(const QString &sql)> antesDeEjecutar;
@@ -157,6 +160,33 @@ private:
     QString m_usuario, m_password, m_baseDatos, m_socket;
     int m_transacciones = 0;   // open Transaccion guards
 };
+
+// Writes the row `nombre` of `candados` in the caller's transaction. Two
+// transactions that must not commit at once (a sale in a shift and the closing
+// of that shift, two tills opening a shift) write the same row: a server makes
+// the second wait, a cluster refuses one of them at its commit (1213), which
+// then runs again and sees what the other did. A read lock would hold on one
+// node of a cluster only.
+void Candado(Conexion &c, const QString &nombre);
+
+// A transaction the cluster refused in certification (1213) lost to another
+// node's commit, which its next try sees: it is run again, this many times at
+// most, after a short pause that grows (tills that met do not meet again at once).
+constexpr int IntentosPorConflicto = 6;
+void pausaTrasConflicto(int intento);
+// Runs `f` (a whole transaction) again while the cluster refuses it so.
+template <typename F>
+auto reintentaConflictos(F &&f)
+{
+    for (int intento = 0;; ++intento) {
+        try {
+            return f();
+        } catch (const ErrorBD &e) {
+            if (e.numero != 1213 || intento + 1 >= IntentosPorConflicto) throw;
+            pausaTrasConflicto(intento);
+        }
+    }
+}
 
 // Rolls back unless commit() was called; every multi-statement save uses one.
 class Transaccion {

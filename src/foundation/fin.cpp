@@ -49,6 +49,14 @@ void ErrorNoManejado(const std::exception_ptr &e)
     try {
         std::rethrow_exception(e);
     } catch (const ErrorBD &x) {
+        // Refused whole while the shop's database is restored: nothing was
+        // written, and the till works again once the restore ends.
+        if (x.numero == 1290) {
+            Mensajes::critico(QStringLiteral("La base de datos de la tienda se está restaurando y por ahora no acepta cambios; "
+                                             "no se guardó nada.\nIntente de nuevo cuando termine la restauración."),
+                              QStringLiteral("Base de datos en restauración"));
+            return;
+        }
         numero = x.numero;
         descripcion = x.descripcion;
     } catch (const std::exception &x) {

@@ -16,7 +16,8 @@ void quita(int id);
 void ponGancho(std::function<void(int)> g);
 }
 
-// The error's number and description in a message box, then the end.
+// The error's number and description in a message box, then the end; a change
+// refused while the database is being restored is only told.
 void ErrorNoManejado(const std::exception_ptr &e);
 
 // Runs an event handler; an error escaping it takes the unhandled-error path.

@@ -29,6 +29,9 @@ public:
 
     // The shift this till sells in (gTurno); 0 = none.
     long long turno() const { return m_turno; }
+    // The row of `candados` that every sale and payment of a shift and its
+    // closing write, so none of them lands in a shift closed meanwhile.
+    static QString candadoDelTurno(long long turno) { return QStringLiteral("turno %1").arg(turno); }
     void ponTurno(long long turno);
 
     // The branch (gSucursal, gDomicilio), read at start-up and changed by the branch screen.

@@ -68,8 +68,7 @@ QString Usuarios::AgregaUsuario(const DatosUsuario &d)
 
     // The look and the insert of two tills adding the same name stay apart.
     Transaccion tx(m_c);
-    m_c.Execute(QStringLiteral("INSERT INTO candados (nombre, veces) VALUES ('altas_usuario', 1) ON DUPLICATE KEY UPDATE veces = veces + 1"))
-        .CloseRecordset();
+    Candado(m_c, QStringLiteral("altas_usuario"));
     // A locking read also waits for a row of that name that is not committed yet.
     // Names compare as the login compares them (letter case aside).
     if (m_c.Execute(QStringLiteral("select numero from huser where username = '") + Q(usuario)

@@ -472,6 +472,12 @@ bool frmVentas::guarda()
                               + m_venta->motivo(),
                           QStringLiteral("Venta no guardada"));
         return false;
+    case Venta::Resultado::Restaurando:
+        Mensajes::critico(QStringLiteral("No se guardó la venta: la base de datos de la tienda se está restaurando y por ahora "
+                                         "no acepta cambios.\n"
+                                         "La venta sigue en pantalla; cobre de nuevo cuando termine la restauración."),
+                          QStringLiteral("Venta no guardada"));
+        return false;
     case Venta::Resultado::SinTurno:
         Mensajes::critico(QStringLiteral("No se guardó la venta: no hay turno abierto.\n"
                                          "La venta sigue en pantalla; abra un turno e intente cobrar de nuevo."),

@@ -93,6 +93,12 @@ bool avisaPago(Venta::Resultado r, const Venta &venta, const QString &aviso)
                               + venta.motivo(),
                           QStringLiteral("Pago no registrado"));
         return false;
+    case Venta::Resultado::Restaurando:
+        Mensajes::critico(QStringLiteral("No se registró el pago: la base de datos de la tienda se está restaurando y por ahora "
+                                         "no acepta cambios.\n"
+                                         "El ticket sigue en pantalla; cobre de nuevo cuando termine la restauración."),
+                          QStringLiteral("Pago no registrado"));
+        return false;
     case Venta::Resultado::SinTurno:
         Mensajes::critico(QStringLiteral("No se registró el pago: no hay turno abierto.\n"
                                          "El ticket sigue en pantalla; abra un turno e intente cobrar de nuevo."),

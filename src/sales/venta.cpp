@@ -4,8 +4,22 @@
 #include "foundation/sesion.h"
 
 #include <QDate>
+#include <QRandomGenerator>
 #include <algorithm>
 #include <vector>
+
+namespace {
+// 128 random bits as hex: no two tills, nor two tries of one till, make the same.
+QString claveNueva()
+{
+    quint32 b[4];
+    QRandomGenerator::system()->fillRange(b);
+    return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(b), sizeof b).toHex());
+}
+
+// The server refuses every change while the shop's database is being restored.
+bool soloLectura(const ErrorBD &e) { return e.numero == 1290; }
+}
 
 const QStringList EncabezadosDetalle{QStringLiteral("Articulo"), QStringLiteral("id_articulo"), QStringLiteral("Precio"),
                                      QStringLiteral("Cant"),     QStringLiteral("Importe"),     QStringLiteral("id_orden"),
@@ -35,6 +49,9 @@ void Venta::limpia()
     m_pagoEfectivo = m_pagoTarjeta = m_recibido = m_cambio = m_comision = m_totalTarjeta = Dinero();
     m_fechaPago = QDateTime();
     m_telefono.clear();
+    m_claveGuardado.clear();
+    m_clavePago.clear();
+    m_pagoDeLaClave.clear();
     IniciaVariablesCuenta();
     IniciaVariablesServicios();
 }
@@ -247,6 +264,8 @@ void Venta::AbonoArticuloACuenta(Dinero ElPrecioDelArticulo, Dinero LaCantidadAr
 
 void Venta::ActualizaCuenta()
 {
+    // Other lines are another save: an earlier try stored, if any, is a pending ticket of its own.
+    if (!TicketGuardado()) m_claveGuardado.clear();
     m_saldo = m_total - m_pagado;
     emit montosCambiados();
 }
@@ -259,6 +278,8 @@ long long Venta::turnoVigente()
 {
     // Holds the shift's row until the caller's transaction ends, so a closing
     // waits for this sale and counts it, or closes first and this sale goes on.
+    // On a cluster the lock holds on one node only: the shift's row of
+    // `candados`, written before the commit, keeps the two apart there.
     Conexion &c = m_sesion.conexion();
     Recordset rs = c.Execute(QStringLiteral("SELECT abierto FROM turnos WHERE id_turno = ") + QString::number(m_turno)
                              + QStringLiteral(" LOCK IN SHARE MODE"));
@@ -341,58 +362,104 @@ Venta::Resultado Venta::GuardaTicket()
 }
 
 // A save or payment cut by its node's death, or refused by the cluster's
-// certification (its deadlock error), runs once more, whole, on the connection
-// now in use; one cut after its commit is not run again, so it is stored once.
-// `comprobacion` counts the rows the transaction leaves (empty: it cannot have committed).
-Venta::TrasFalla Venta::trasFalla(const ErrorBD &e, bool reintento, const QString &comprobacion)
+// certification (its deadlock error), runs again, whole, on the connection now
+// in use; one whose key is found stored is not run again, so it is stored once.
+Venta::TrasFalla Venta::trasFalla(const ErrorBD &e, int intento, const QString &clave)
 {
-    if (reintento) return TrasFalla::Fallida;
-    if (e.numero == 1213) return TrasFalla::Repetir;
+    if (e.numero == 1213) {
+        if (intento + 1 >= IntentosPorConflicto) return TrasFalla::Fallida;
+        pausaTrasConflicto(intento);
+        return TrasFalla::Repetir;
+    }
+    if (intento > 0) return TrasFalla::Fallida;
     Conexion &c = m_sesion.conexion();
     if (!Conexion::perdida(e) || !c.abierta()) return TrasFalla::Fallida;
-    if (comprobacion.isEmpty()) return TrasFalla::Repetir;
+    // A commit still under way is not seen here; the next try then meets its
+    // key and waits for it.
+    return guardadaCon(clave, true) ? TrasFalla::Hecha : TrasFalla::Repetir;
+}
+
+long long Venta::guardadaCon(const QString &clave, bool esperaAlCluster)
+{
+    Conexion &c = m_sesion.conexion();
     // A node of a cluster answers a read only once it has applied every commit before it.
-    auto esperaAlCluster = [&c](bool espera) {
+    auto espera = [&c](bool si) {
         try {
-            c.Execute(QStringLiteral("SET SESSION wsrep_sync_wait = ") + (espera ? u'1' : u'0'));
+            c.Execute(QStringLiteral("SET SESSION wsrep_sync_wait = ") + (si ? u'1' : u'0'));
         } catch (const ErrorBD &e) {
             if (Conexion::perdida(e)) throw;
         }
     };
-    esperaAlCluster(true);
-    const bool hecha = c.Execute(comprobacion).Fields(0).Value().toLongLong() > 0;
-    esperaAlCluster(false);
-    return hecha ? TrasFalla::Hecha : TrasFalla::Repetir;
+    if (esperaAlCluster) espera(true);
+    // A plain read: one still committing is not waited for here (the next try's insert waits for it).
+    Recordset rs = c.Execute(QStringLiteral("SELECT id_ticket FROM operaciones WHERE clave = '") + Q(clave) + u'\'');
+    const long long ticket = rs.RecordCount() > 0 ? rs.Fields(0).Value().toLongLong() : 0;
+    if (esperaAlCluster) espera(false);
+    return ticket;
 }
 
-Venta::Resultado Venta::guardaUnaVez(bool reintento)
+bool Venta::anotaOperacion(const QString &clave, const QString &tipo, long long turno)
 {
+    try {
+        m_sesion.conexion()
+            .Execute(QStringLiteral("INSERT INTO operaciones (clave, tipo, id_ticket, id_turno) VALUES ('") + Q(clave)
+                     + QStringLiteral("', '") + tipo + QStringLiteral("', ") + QString::number(m_numero)
+                     + QStringLiteral(", ") + QString::number(turno) + u')')
+            .CloseRecordset();
+    } catch (const ErrorBD &e) {
+        // Waited for an earlier try still committing, and it did.
+        if (e.numero == 1062) return false;
+        throw;
+    }
+    return true;
+}
+
+Venta::Resultado Venta::fallida(const ErrorBD &e)
+{
+    if (!servidorRespondio(e)) throw e;
+    m_motivo = e.motivo();
+    if (soloLectura(e)) return Resultado::Restaurando;
+    return servidorOcupado(e) ? Resultado::Rehusado : Resultado::Rechazado;
+}
+
+Venta::Resultado Venta::guardaUnaVez(int intento)
+{
+    if (m_claveGuardado.isEmpty()) m_claveGuardado = claveNueva();
     long long turno = 0;
-    bool numeroDado = false;   // m_numero is the one the database gave this ticket
+    bool yaEstaba = false;
     try {
         Transaccion tx(m_sesion.conexion());
         turno = turnoVigente();
         if (!turno) return Resultado::SinTurno;
         m_turno = turno;
         AgregaTicket();
-        numeroDado = true;
-        AgregaVenta();
-        AgregaDetalleVenta();
-        DescuentaExistenciaArticulo();
-        tx.commit();
-    } catch (const ErrorBD &e) {
-        const TrasFalla t = trasFalla(e, reintento,
-                                      numeroDado ? QStringLiteral("SELECT COUNT(*) FROM ticket WHERE id_ticket = ") + QString::number(m_numero)
-                                                 : QString());
-        if (t == TrasFalla::Repetir) return guardaUnaVez(true);
-        if (t == TrasFalla::Fallida) {
-            if (!servidorRespondio(e)) throw;
-            // Rolled back by the guard: nothing of this ticket is stored; the number goes back to a prediction.
-            m_motivo = e.motivo();
-            CreaTicket();
-            return servidorOcupado(e) ? Resultado::Rehusado : Resultado::Rechazado;
+        if (!anotaOperacion(m_claveGuardado, QStringLiteral("VENTA"), turno)) {
+            yaEstaba = true;
+        } else {
+            AgregaVenta();
+            AgregaDetalleVenta();
+            DescuentaExistenciaArticulo();
+            // Last, so tills wait on each other only for a commit.
+            Candado(m_sesion.conexion(), Sesion::candadoDelTurno(turno));
+            tx.commit();
         }
-        // Committed before the cut: stored, as if the answer had come.
+    } catch (const ErrorBD &e) {
+        const TrasFalla t = trasFalla(e, intento, m_claveGuardado);
+        if (t == TrasFalla::Repetir) return guardaUnaVez(intento + 1);
+        if (t == TrasFalla::Fallida) {
+            const Resultado r = fallida(e);
+            // Rolled back by the guard: nothing of this ticket is stored; the number goes back to a prediction.
+            CreaTicket();
+            return r;
+        }
+        yaEstaba = true;
+    }
+    if (yaEstaba) {
+        // Stored by an earlier try: its number and shift are the stored ones.
+        m_numero = guardadaCon(m_claveGuardado, false);
+        Recordset rs = m_sesion.conexion().Execute(QStringLiteral("SELECT id_turno FROM ticket WHERE id_ticket = ")
+                                                   + QString::number(m_numero));
+        if (rs.RecordCount() > 0) turno = rs.Fields(0).Value().toLongLong();
     }
     sigueAlTurno(turno);
     emit numeroCambiado(m_numero);
@@ -422,16 +489,27 @@ Venta::Resultado Venta::RegistraPago(const QString &cuenta, const QString &conce
 }
 
 Venta::Resultado Venta::registraUnaVez(const QString &cuenta, const QString &concepto, Dinero importe,
-                                       const QString &pagada, bool reintento)
+                                       const QString &pagada, int intento)
 {
     Conexion &c = m_sesion.conexion();
     const QString ticket = QString::number(m_numero);
+    // The same payment keeps its key; another one (the cashier chose another way to pay) gets its own.
+    const QString pago = cuenta + u'|' + importe.plano();
+    if (m_clavePago.isEmpty() || m_pagoDeLaClave != pago) {
+        m_clavePago = claveNueva();
+        m_pagoDeLaClave = pago;
+    }
     long long turno = 0;
     try {
         Transaccion tx(c);
         turno = turnoVigente();
         if (!turno) return Resultado::SinTurno;
         if (const Resultado r = sigueCobrable(); r != Resultado::Hecho) {
+            // Paid by an earlier try of this same payment, whose answer never came.
+            if (r == Resultado::YaPagada && guardadaCon(m_clavePago, false) == m_numero) {
+                tx.commit();
+                return pagoHecho(turno, cuenta);
+            }
             ponEstado(Estado::Ajena);
             return r;
         }
@@ -440,28 +518,27 @@ Venta::Resultado Venta::registraUnaVez(const QString &cuenta, const QString &con
             c.Execute(QStringLiteral("update ticket set id_turno = '") + QString::number(turno)
                       + QStringLiteral("' where id_ticket = ") + ticket)
                 .CloseRecordset();
-        c.Execute(QStringLiteral("insert INTO ticket_detalle(id_ticket, cuenta, concepto, abono)") + QStringLiteral(" values ('")
-                  + ticket + QStringLiteral("', '") + Q(cuenta) + QStringLiteral("', '") + Q(concepto)
-                  + QStringLiteral("', '") + importe.plano() + QStringLiteral("');"))
-            .CloseRecordset();
-        c.Execute(QStringLiteral("update ticket") + QStringLiteral(" set ") + pagada + QStringLiteral(" where id_ticket = ")
-                  + ticket)
-            .CloseRecordset();
-        tx.commit();
-    } catch (const ErrorBD &e) {
-        // Paid before the cut: its payment line is there and the ticket marked.
-        const TrasFalla t = trasFalla(e, reintento,
-                                      QStringLiteral("SELECT COUNT(*) FROM ticket t JOIN ticket_detalle d ON d.id_ticket = t.id_ticket"
-                                                     " WHERE t.id_ticket = ")
-                                          + ticket + QStringLiteral(" AND t.pagada = 1 AND d.cuenta = '") + Q(cuenta)
-                                          + QStringLiteral("' AND d.abono = '") + importe.plano() + u'\'');
-        if (t == TrasFalla::Repetir) return registraUnaVez(cuenta, concepto, importe, pagada, true);
-        if (t == TrasFalla::Fallida) {
-            if (!servidorRespondio(e)) throw;
-            m_motivo = e.motivo();
-            return servidorOcupado(e) ? Resultado::Rehusado : Resultado::Rechazado;
+        if (anotaOperacion(m_clavePago, QStringLiteral("PAGO"), turno)) {
+            c.Execute(QStringLiteral("insert INTO ticket_detalle(id_ticket, cuenta, concepto, abono)") + QStringLiteral(" values ('")
+                      + ticket + QStringLiteral("', '") + Q(cuenta) + QStringLiteral("', '") + Q(concepto)
+                      + QStringLiteral("', '") + importe.plano() + QStringLiteral("');"))
+                .CloseRecordset();
+            c.Execute(QStringLiteral("update ticket") + QStringLiteral(" set ") + pagada + QStringLiteral(" where id_ticket = ")
+                      + ticket)
+                .CloseRecordset();
+            Candado(c, Sesion::candadoDelTurno(turno));
+            tx.commit();
         }
+    } catch (const ErrorBD &e) {
+        const TrasFalla t = trasFalla(e, intento, m_clavePago);
+        if (t == TrasFalla::Repetir) return registraUnaVez(cuenta, concepto, importe, pagada, intento + 1);
+        if (t == TrasFalla::Fallida) return fallida(e);
     }
+    return pagoHecho(turno, cuenta);
+}
+
+Venta::Resultado Venta::pagoHecho(long long turno, const QString &cuenta)
+{
     sigueAlTurno(turno);
     m_formaPago = cuenta;
     ponEstado(Estado::Pagada);

@@ -58,8 +58,10 @@ public:
     // SinTurno: no shift is open to take the sale; nothing was stored.
     // YaPagada, Cancelada: another till paid or cancelled the ticket first;
     // nothing was stored and the sale is Ajena.
+    // Restaurando: the shop's database is being restored and takes no change
+    // meanwhile; nothing was stored.
     // motivo() holds the server's number and text.
-    enum class Resultado { Hecho, SinPago, Rehusado, Rechazado, SinTurno, YaPagada, Cancelada };
+    enum class Resultado { Hecho, SinPago, Rehusado, Rechazado, SinTurno, YaPagada, Cancelada, Restaurando };
     // What the database holds under a ticket number.
     using Hallado = TicketsPendientes::Situacion;
 
@@ -179,18 +181,26 @@ private:
     bool cambiaLinea(int fila, const LineaVenta &nueva);
     long long turnoVigente();
     Resultado conTurno(const std::function<Resultado()> &paso);
-    Resultado guardaUnaVez(bool reintento = false);
+    Resultado guardaUnaVez(int intento = 0);
     // What a failed save or payment leaves: to run once more, already stored, or failed.
     enum class TrasFalla { Repetir, Hecha, Fallida };
-    TrasFalla trasFalla(const ErrorBD &e, bool reintento, const QString &comprobacion);
+    TrasFalla trasFalla(const ErrorBD &e, int intento, const QString &clave);
+    Resultado fallida(const ErrorBD &e);
+    // The ticket stored under a save's or payment's key, 0 when none; read on a
+    // cluster's node only after it applied every commit before the read.
+    long long guardadaCon(const QString &clave, bool esperaAlCluster);
+    // Records the save or payment under its key; false when that key is stored
+    // already (an earlier try of this same save or payment was committed).
+    bool anotaOperacion(const QString &clave, const QString &tipo, long long turno);
     void sigueAlTurno(long long turno);
     Resultado RegistraPago(const QString &cuenta, const QString &concepto, Dinero importe, const QString &pagada);
     Resultado registraUnaVez(const QString &cuenta, const QString &concepto, Dinero importe, const QString &pagada,
-                             bool reintento = false);
+                             int intento = 0);
     void ponEstado(Estado e);
     void limpia();
     void marcaRecarga(const QString &seccion);
     Resultado sigueCobrable();
+    Resultado pagoHecho(long long turno, const QString &cuenta);
 
     Sesion &m_sesion;
     long long m_numero = 0;
@@ -206,4 +216,9 @@ private:
     QDateTime m_fechaPago;
     QString m_telefono;
     QString m_motivo;
+    // The keys of the save and of the payment, made before their first try and
+    // kept by every try after it (the cashier's own included) until the sale
+    // changes: a try that finds its key stored knows the work is done.
+    QString m_claveGuardado;
+    QString m_clavePago, m_pagoDeLaClave;
 };

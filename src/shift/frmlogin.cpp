@@ -1,6 +1,7 @@
 #include "shift/frmlogin.h"
 
 #include "foundation/accesousuario.h"
+#include "foundation/basedatos.h"
 #include "foundation/contrasenas.h"
 #include "foundation/controles.h"
 #include "foundation/fin.h"
@@ -74,7 +75,16 @@ void frmLogin::AccesoAlTurno()
 void frmLogin::CrearTurno()
 {
     // Another till may have opened one while the message was up: then this till joins it.
-    Turno(m_sesion).CrearTurno();
+    try {
+        Turno(m_sesion).CrearTurno();
+    } catch (const ErrorBD &e) {
+        if (!servidorRespondio(e)) throw;
+        // Busy or refused again and again: the first sale opens it.
+        Mensajes::rechazado(QStringLiteral("No se pudo abrir el turno: la base de datos está ocupada.\n"
+                                           "Se abrirá al guardar la primera venta."),
+                            e, QStringLiteral("Turno no abierto"));
+        return;
+    }
     Mensajes::info(QStringLiteral("Turno abierto"));
     AccesoAlTurno();
 }

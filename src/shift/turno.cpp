@@ -4,10 +4,6 @@
 #include "foundation/sesion.h"
 
 
-namespace {
-// Per database, so shops sharing a server do not wait on each other.
-}
-
 QList<QStringList> CorteCaja::resumen() const
 {
     if (tickets.isEmpty()) return {};
@@ -34,12 +30,17 @@ long long Turno::AccesoAlTurno() const
 
 long long Turno::CrearTurno()
 {
+    // Refused by the cluster: another node opened one, which the next try joins.
+    return reintentaConflictos([this] { return creaUnaVez(); });
+}
+
+long long Turno::creaUnaVez()
+{
     Conexion &c = m_sesion.conexion();
     // No row exists yet to lock: the look and the insert of two tills are kept
     // apart by the row of the shift's opening in `candados`.
     Transaccion tx(c);
-    c.Execute(QStringLiteral("INSERT INTO candados (nombre, veces) VALUES ('turno', 1) ON DUPLICATE KEY UPDATE veces = veces + 1"))
-        .CloseRecordset();
+    Candado(c, QStringLiteral("turno"));
     if (const long long abierto = AccesoAlTurno()) {
         tx.commit();
         return abierto;
@@ -112,6 +113,13 @@ FechasTurno Turno::ChecaCierreFinTurno(long long turno) const
 
 Turno::Cierre Turno::CerrarTurno()
 {
+    // Refused by the cluster: a sale of this shift committed on another node
+    // first; the next try counts it.
+    return reintentaConflictos([this] { return cierraUnaVez(); });
+}
+
+Turno::Cierre Turno::cierraUnaVez()
+{
     Conexion &c = m_sesion.conexion();
     const QString turno = QString::number(m_sesion.turno());
     Cierre cierre;
@@ -122,6 +130,9 @@ Turno::Cierre Turno::CerrarTurno()
     const bool abierto = rs.RecordCount() > 0 && rs.Fields(0).Value().toInt() == 1;
     rs.CloseRecordset();
     if (!abierto) return cierre;
+    // Before the count: a sale of this shift on another node of a cluster either
+    // committed and is counted, or meets this row and runs again in the next shift.
+    Candado(c, Sesion::candadoDelTurno(m_sesion.turno()));
     cierre.corte = LosTurnos(m_sesion.turno());
     const Recordset hecho = c.Execute(
         QStringLiteral("update turnos") + QStringLiteral(" set ") + QStringLiteral(" fechacierre = '")

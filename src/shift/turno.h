@@ -68,5 +68,7 @@ public:
     Cierre CerrarTurno();
 
 private:
+    long long creaUnaVez();
+    Cierre cierraUnaVez();
     Sesion &m_sesion;
 };
