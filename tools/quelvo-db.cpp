@@ -8,7 +8,7 @@
 //                                     kept out by a till that is gone)
 //   quelvo-db cliente ARCHIVO         write the account as a MariaDB client option file
 //                                     (0600) for the backup script, and print the shell
-//                                     lines BASE=, CARPETA= and CONSERVAR= it reads
+//                                     lines BASE=, CARPETA=, CONSERVAR= and SOCKET= it reads
 // Connection values come from the settings file.
 #include "foundation/basedatos.h"
 #include "foundation/config.h"
@@ -81,7 +81,8 @@ static int escribeCliente(const Config &c, const QString &ruta)
     if (f.error() != QFile::NoError) return falla(QStringLiteral("No se pudo escribir %1: %2").arg(ruta, f.errorString()));
     QTextStream(stdout) << "BASE=" << paraShell(c.baseDatos) << "\n"
                         << "CARPETA=" << paraShell(c.carpetaRespaldos) << "\n"
-                        << "CONSERVAR=" << c.respaldosConservados << Qt::endl;
+                        << "CONSERVAR=" << c.respaldosConservados << "\n"
+                        << "SOCKET=" << paraShell(c.socket) << Qt::endl;
     return 0;
 }
 
