@@ -94,8 +94,11 @@ detiene_mariadb() { # DATADIR
   kill -KILL "$pid" 2>/dev/null || true
 }
 
-mariadb_admin_sql() { # SOCKET SQL
-  mariadb --no-defaults --socket="$1" -u"$(id -un)" -e "$2"
+# mariadb_admin_sql SOCKET SQL: as the server's administrator (this system user, by
+# socket). The statement goes in on standard input: what it carries (a new account's
+# password) never shows in the process list.
+mariadb_admin_sql() {
+  printf '%s\n' "$2" | mariadb --no-defaults --socket="$1" -u"$(id -un)"
 }
 
 # sql_texto VALUE: VALUE as an SQL string literal, quotes and backslashes escaped.
@@ -109,12 +112,15 @@ clave_aleatoria() { head -c 48 /dev/urandom | base64 | tr -dc 'A-Za-z0-9' | head
 
 # crea_cuenta SOCKET USER PASSWORD GRANT_ON (database-level grants: never FILE)
 crea_cuenta() {
-  local h
+  local h u c sql=""
+  u=$(sql_texto "$2"); c=$(sql_texto "$3")
   for h in localhost 127.0.0.1; do
-    mariadb_admin_sql "$1" "CREATE USER IF NOT EXISTS '$2'@'$h' IDENTIFIED BY '$3';
-      ALTER USER '$2'@'$h' IDENTIFIED BY '$3';
-      GRANT ALL PRIVILEGES ON $4 TO '$2'@'$h';" || return 1
+    sql+="CREATE USER IF NOT EXISTS $u@'$h' IDENTIFIED BY $c;
+      ALTER USER $u@'$h' IDENTIFIED BY $c;
+      GRANT ALL PRIVILEGES ON $4 TO $u@'$h';
+"
   done
+  mariadb_admin_sql "$1" "$sql"
 }
 
 # escribe_config FILE SOCKET PORT USER PASSWORD [PRINT_FOLDER] [HOST] [CA]
