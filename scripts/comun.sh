@@ -46,12 +46,19 @@ inicia_mariadb() {
   shift 2; [ $# -eq 0 ] || shift
   local -a red
   yo=$(id -un)
-  # --force: a machine whose host name does not resolve still gets its server.
+  # A temporary folder of its own: a server that starts removes every "#sql" file in its
+  # temporary folder, and in a shared /tmp that is another server's table in use.
+  mkdir -p -- "$d.tmp" && chmod 700 -- "$d.tmp"
+  # --force: a machine whose host name does not resolve still gets its server. InnoDB's
+  # own options shape the files the installation makes, so it gets them too.
   if [ ! -d "$d/mysql" ]; then
     mkdir -p -- "$d"
-    if ! mariadb-install-db --no-defaults --user="$yo" --datadir="$d" \
+    local o
+    local -a innodb=()
+    for o in "$@"; do [[ $o != --innodb-* ]] || innodb+=("$o"); done
+    if ! mariadb-install-db --no-defaults --user="$yo" --datadir="$d" --tmpdir="$d.tmp" \
          --auth-root-authentication-method=socket --auth-root-socket-user="$yo" \
-         --skip-test-db --skip-name-resolve --force >"$d.instalacion.log" 2>&1; then
+         --skip-test-db --skip-name-resolve --force "${innodb[@]}" >"$d.instalacion.log" 2>&1; then
       cat -- "$d.instalacion.log" >&2
       return 1
     fi
@@ -69,7 +76,7 @@ inicia_mariadb() {
   chmod 700 -- "$d.archivos"
   # shellcheck disable=SC2086
   setsid mariadbd --no-defaults --user="$yo" --datadir="$d" --socket="$s" "${red[@]}" \
-    --secure-file-priv="$d.archivos" --pid-file="$d/mariadbd.pid" --log-error="$d/mariadbd.err" \
+    --secure-file-priv="$d.archivos" --tmpdir="$d.tmp" --pid-file="$d/mariadbd.pid" --log-error="$d/mariadbd.err" \
     --character-set-server=utf8mb4 --collation-server=utf8mb4_unicode_ci \
     --skip-name-resolve ${MARIADB_OPCIONES:-} "$@" </dev/null >/dev/null 2>&1 &
   local i

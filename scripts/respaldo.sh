@@ -136,8 +136,10 @@ comprueba() {
     motivo="el volcado no termina como termina uno completo (le falta la línea final «-- Dump completed on»): está cortado"
     return 1
   fi
+  # Thrown away after the check: nothing in it needs to outlive a crash.
   if ! mariadb-admin "${copia[@]}" ping >/dev/null 2>&1 &&
-     ! inicia_mariadb "$verifica_datos" "$sock" >"$tmp/verifica.log" 2>&1; then
+     ! inicia_mariadb "$verifica_datos" "$sock" "" --innodb-log-file-size=4M --innodb-flush-log-at-trx-commit=0 \
+       --innodb-doublewrite=0 >"$tmp/verifica.log" 2>&1; then
     motivo="no arrancó el servidor de comprobación: $(tail -n 3 "$tmp/verifica.log" | tr '\n' ' ')"
     return 1
   fi
@@ -190,7 +192,11 @@ congela() {
   mkdir -p -- "$(dirname -- "$marca")"
   printf '%s\n' "$$" "$(inicio_proceso "$$")" "$SOCKET" "$previo" "$tmp" >"$marca"
   congelado=$previo
-  mariadb "${admin[@]}" -e 'SET GLOBAL read_only = ON'
+  if ! mariadb "${admin[@]}" -e 'SET GLOBAL read_only = ON' 2>"$tmp/congela.err"; then
+    congelado=""
+    rm -f -- "$marca"
+    rehusa "El servidor de $SOCKET no dejó poner la base en solo lectura ($(head -n 1 "$tmp/congela.err"))."
+  fi
 }
 
 descongela() {
@@ -203,9 +209,9 @@ descongela() {
   rm -f -- "$marca"
 }
 
-# rehusa MESSAGE: the restore stops before changing anything.
+# rehusa MESSAGE...: the restore stops before changing anything.
 rehusa() {
-  echo "$1 No se cambió nada." >&2
+  echo "$* No se cambió nada." >&2
   exit 1
 }
 
@@ -288,11 +294,13 @@ case "$accion" in
     vuelca antes-de-restaurar
     echo "Respaldo de lo que se reemplaza: $final"
 
-    # Into an emptied database, so tables a newer schema added do not stay beside an older dump.
+    # Into an emptied database, so tables a newer schema added do not stay beside an older dump;
+    # a table's rows in one transaction, not one each (each DDL commits the one before).
     cargando=$final
     if ! mariadb "${admin[@]}" -e "DROP DATABASE IF EXISTS $base_sql;
          CREATE DATABASE $base_sql CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci" 2>"$tmp/carga.err" ||
-       ! gunzip -c -- "$archivo" | mariadb "${admin[@]}" --database="$BASE" 2>>"$tmp/carga.err"; then
+       ! { echo 'SET autocommit = 0;'; gunzip -c -- "$archivo"; echo 'COMMIT;'; } |
+         mariadb "${admin[@]}" --database="$BASE" 2>>"$tmp/carga.err"; then
       echo "La restauración falló ($(head -c 300 "$tmp/carga.err" | tr '\n' ' '));" \
         "la base puede haber quedado a medias. Restaure $final para volver a como estaba." >&2
       exit 1

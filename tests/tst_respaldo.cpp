@@ -187,11 +187,12 @@ private:
 void TstRespaldo::initTestCase()
 {
     // The shop's server as ./run makes it: the system user is its administrator on the
-    // socket; the shop's account has rights on its databases only.
+    // socket; the shop's account has rights on its databases only. Commits are not
+    // flushed one by one: the test makes many and outlives no crash.
     const QString d = m_dir.path();
     m_socket = d + "/s.sock";
     const QString puerto = Prueba::guion(QStringLiteral(
-        "P=$(puerto_libre 4060); inicia_mariadb '%1/servidor' '%1/s.sock' $P >/dev/null; "
+        "P=$(puerto_libre 4060); inicia_mariadb '%1/servidor' '%1/s.sock' $P --innodb-flush-log-at-trx-commit=2 >/dev/null; "
         "crea_cuenta '%1/s.sock' tienda 'clave de la tienda' '`qp\\_%`.*' >/dev/null; echo $P").arg(d));
     QVERIFY2(puerto.toInt() > 0, qPrintable(puerto));
     Config &c = config();
