@@ -35,22 +35,31 @@ puerto_libre() { # first free port from $1
   echo "$p"
 }
 
-# inicia_mariadb DATADIR SOCKET [PORT]: creates the data folder when new, starts the
-# server and waits until it answers. With a PORT it also listens on loopback TCP;
-# without one it answers on its socket only. Server-side file reads and writes are
-# confined to a folder of its own (DATADIR.archivos). MARIADB_DIRECCION: the address
-# to listen on (loopback unless given); MARIADB_OPCIONES: more server options (TLS).
+# inicia_mariadb DATADIR SOCKET [PORT [OPTION...]]: creates the data folder when new,
+# starts the server and waits until it answers. With a PORT it also listens on loopback
+# TCP; with an empty one it answers on its socket only. Server-side file reads and
+# writes are confined to a folder of its own (DATADIR.archivos). MARIADB_DIRECCION: the
+# address to listen on (loopback unless given); more server options come as OPTIONs
+# (each one word, paths and all) or, split at blanks, in MARIADB_OPCIONES.
 inicia_mariadb() {
-  local d=$1 s=$2 port=${3:-} yo red
+  local d=$1 s=$2 port=${3:-} yo
+  shift 2; [ $# -eq 0 ] || shift
+  local -a red
   yo=$(id -un)
-  yo=$(id -un)
-  # --force: a machine whose host name does not resolve still gets its server.
+  # A temporary folder of its own: a server that starts removes every "#sql" file in its
+  # temporary folder, and in a shared /tmp that is another server's table in use.
+  mkdir -p -- "$d.tmp" && chmod 700 -- "$d.tmp"
+  # --force: a machine whose host name does not resolve still gets its server. InnoDB's
+  # own options shape the files the installation makes, so it gets them too.
   if [ ! -d "$d/mysql" ]; then
-    mkdir -p "$d"
-    if ! mariadb-install-db --no-defaults --user="$yo" --datadir="$d" \
+    mkdir -p -- "$d"
+    local o
+    local -a innodb=()
+    for o in "$@"; do [[ $o != --innodb-* ]] || innodb+=("$o"); done
+    if ! mariadb-install-db --no-defaults --user="$yo" --datadir="$d" --tmpdir="$d.tmp" \
          --auth-root-authentication-method=socket --auth-root-socket-user="$yo" \
-         --skip-test-db --skip-name-resolve --force >"$d.instalacion.log" 2>&1; then
-      cat "$d.instalacion.log" >&2
+         --skip-test-db --skip-name-resolve --force "${innodb[@]}" >"$d.instalacion.log" 2>&1; then
+      cat -- "$d.instalacion.log" >&2
       return 1
     fi
   fi
@@ -59,24 +68,24 @@ inicia_mariadb() {
       echo "El puerto $port ya está ocupado por otro programa." >&2
       return 1
     fi
-    red="--port=$port --bind-address=${MARIADB_DIRECCION:-127.0.0.1}"
+    red=(--port="$port" --bind-address="${MARIADB_DIRECCION:-127.0.0.1}")
   else
-    red="--skip-networking"
+    red=(--skip-networking)
   fi
-  mkdir -p "$(dirname "$s")" "$d.archivos"
-  chmod 700 "$d.archivos"
+  mkdir -p -- "$(dirname -- "$s")" "$d.archivos"
+  chmod 700 -- "$d.archivos"
   # shellcheck disable=SC2086
-  setsid mariadbd --no-defaults --user="$yo" --datadir="$d" --socket="$s" $red \
-    --secure-file-priv="$d.archivos" --pid-file="$d/mariadbd.pid" --log-error="$d/mariadbd.err" \
+  setsid mariadbd --no-defaults --user="$yo" --datadir="$d" --socket="$s" "${red[@]}" \
+    --secure-file-priv="$d.archivos" --tmpdir="$d.tmp" --pid-file="$d/mariadbd.pid" --log-error="$d/mariadbd.err" \
     --character-set-server=utf8mb4 --collation-server=utf8mb4_unicode_ci \
-    --skip-name-resolve ${MARIADB_OPCIONES:-} </dev/null >/dev/null 2>&1 &
+    --skip-name-resolve ${MARIADB_OPCIONES:-} "$@" </dev/null >/dev/null 2>&1 &
   local i
   for i in $(seq 1 300); do
     mariadb-admin --no-defaults --socket="$s" -u"$yo" ping >/dev/null 2>&1 && return 0
     sleep 0.1
   done
   echo "MariaDB no arrancó; últimas líneas de $d/mariadbd.err:" >&2
-  tail -n 20 "$d/mariadbd.err" >&2
+  tail -n 20 -- "$d/mariadbd.err" >&2
   return 1
 }
 
@@ -92,8 +101,17 @@ detiene_mariadb() { # DATADIR
   kill -KILL "$pid" 2>/dev/null || true
 }
 
-mariadb_admin_sql() { # SOCKET SQL
-  mariadb --no-defaults --socket="$1" -u"$(id -un)" -e "$2"
+# mariadb_admin_sql SOCKET SQL: as the server's administrator (this system user, by
+# socket). The statement goes in on standard input: what it carries (a new account's
+# password) never shows in the process list.
+mariadb_admin_sql() {
+  printf '%s\n' "$2" | mariadb --no-defaults --socket="$1" -u"$(id -un)"
+}
+
+# sql_texto VALUE: VALUE as an SQL string literal, quotes and backslashes escaped.
+sql_texto() {
+  local v=${1//\\/\\\\}
+  printf "'%s'" "${v//\'/\'\'}"
 }
 
 # A random password of 24 letters and digits.
@@ -101,17 +119,20 @@ clave_aleatoria() { head -c 48 /dev/urandom | base64 | tr -dc 'A-Za-z0-9' | head
 
 # crea_cuenta SOCKET USER PASSWORD GRANT_ON (database-level grants: never FILE)
 crea_cuenta() {
-  local h
+  local h u c sql=""
+  u=$(sql_texto "$2"); c=$(sql_texto "$3")
   for h in localhost 127.0.0.1; do
-    mariadb_admin_sql "$1" "CREATE USER IF NOT EXISTS '$2'@'$h' IDENTIFIED BY '$3';
-      ALTER USER '$2'@'$h' IDENTIFIED BY '$3';
-      GRANT ALL PRIVILEGES ON $4 TO '$2'@'$h';" || return 1
+    sql+="CREATE USER IF NOT EXISTS $u@'$h' IDENTIFIED BY $c;
+      ALTER USER $u@'$h' IDENTIFIED BY $c;
+      GRANT ALL PRIVILEGES ON $4 TO $u@'$h';
+"
   done
+  mariadb_admin_sql "$1" "$sql"
 }
 
 # escribe_config FILE SOCKET PORT USER PASSWORD [PRINT_FOLDER] [HOST] [CA]
 escribe_config() {
-  mkdir -p "$(dirname "$1")"
+  mkdir -p -- "$(dirname -- "$1")"
   umask 077
   cat >"$1" <<INI
 [conexion]
@@ -138,7 +159,7 @@ crea_certificados() {
     i=$((i + 1))
     if [[ $n =~ ^[0-9.]+$ || $n == *:* ]]; then san="${san:+$san,}IP:$n"; else san="${san:+$san,}DNS:$n"; fi
   done
-  mkdir -p "$d" && chmod 700 "$d"
+  mkdir -p -- "$d" && chmod 700 -- "$d"
   (
     umask 077
     if [ ! -f "$d/ca.pem" ]; then
@@ -165,46 +186,96 @@ guarda_servidor_env() {
 # it; once it is the shop's server (./run --servidor) it listens on DIRECCION and
 # requires TLS on TCP (the local socket stays as it was).
 inicia_servidor_propio() {
-  local DATADIR SOCKET PORT DIRECCION="" TLS_DIRECCION="" GALERA_NODOS="" tls ssl
+  local DATADIR SOCKET PORT DIRECCION="" TLS_DIRECCION="" GALERA_NODOS="" tls
   source "$1"
-  tls="$(dirname "$1")/tls"
+  tls="$(dirname -- "$1")/tls"
   if [ -z "$TLS_DIRECCION" ]; then
     inicia_mariadb "$DATADIR" "$SOCKET" "$PORT"
     return
   fi
-  ssl="--ssl-ca=$tls/ca.pem --ssl-cert=$tls/servidor.pem --ssl-key=$tls/servidor-key.pem --require-secure-transport=ON"
+  local -a ssl=(--ssl-ca="$tls/ca.pem" --ssl-cert="$tls/servidor.pem" --ssl-key="$tls/servidor-key.pem"
+    --require-secure-transport=ON)
   if [ -z "$GALERA_NODOS" ]; then
-    MARIADB_DIRECCION=$DIRECCION MARIADB_OPCIONES="$ssl" inicia_mariadb "$DATADIR" "$SOCKET" "$PORT"
+    MARIADB_DIRECCION=$DIRECCION inicia_mariadb "$DATADIR" "$SOCKET" "$PORT" "${ssl[@]}"
     return
   fi
   # A node of the shop's cluster: its traffic to the others over TLS with the shop's certificates.
   local n g=4567 gcomm=""
+  local -a galera
   for n in ${GALERA_NODOS//,/ }; do
     case "$n" in *:*) ;; *) n="$n:4567" ;; esac
     gcomm="${gcomm:+$gcomm,}$n"
     [ "${n%%:*}" = "$DIRECCION" ] && g=${n##*:}
   done
-  MARIADB_DIRECCION=$DIRECCION MARIADB_OPCIONES="$ssl $(opciones_galera "$DIRECCION" "$g" "gcomm://$gcomm" \
-    "socket.ssl_cert=$tls/servidor.pem;socket.ssl_key=$tls/servidor-key.pem;socket.ssl_ca=$tls/ca.pem") ${GALERA_NUEVO:+--wsrep-new-cluster}" \
-    inicia_mariadb "$DATADIR" "$SOCKET" "$PORT"
+  mapfile -t galera < <(opciones_galera "$DIRECCION" "$g" "gcomm://$gcomm" \
+    "socket.ssl_cert=$tls/servidor.pem;socket.ssl_key=$tls/servidor-key.pem;socket.ssl_ca=$tls/ca.pem")
+  MARIADB_DIRECCION=$DIRECCION inicia_mariadb "$DATADIR" "$SOCKET" "$PORT" "${ssl[@]}" "${galera[@]}" \
+    ${GALERA_NUEVO:+--wsrep-new-cluster}
 }
 
 # opciones_galera DIRECCION PUERTO CLUSTER [MORE_PROVIDER_OPTIONS]: the server options of
-# a Galera node (galera-4) at DIRECCION: group traffic on PUERTO, incremental state
-# transfer on PUERTO+1, full state transfer (mariadb-backup, through the socket as the
-# user running it) on PUERTO+2.
+# a Galera node (galera-4) at DIRECCION, one a line: group traffic on PUERTO, incremental
+# state transfer on PUERTO+1, full state transfer (mariadb-backup, through the socket as
+# the user running it) on PUERTO+2.
 opciones_galera() {
   local d=$1 g=$2
-  echo "--binlog-format=ROW --default-storage-engine=InnoDB --innodb-autoinc-lock-mode=2 --wsrep-on=ON
-    --wsrep-provider=/usr/lib/galera/libgalera_smm.so --wsrep-cluster-name=quelvo --wsrep-cluster-address=$3
-    --wsrep-node-address=$d:$g --wsrep-provider-options=gmcast.listen_addr=tcp://$d:$g;ist.recv_addr=$d:$((g + 1))${4:+;$4}
-    --wsrep-sst-method=mariabackup --wsrep-sst-auth=$(id -un): --wsrep-sst-receive-address=$d:$((g + 2))"
+  printf '%s\n' --binlog-format=ROW --default-storage-engine=InnoDB --innodb-autoinc-lock-mode=2 --wsrep-on=ON \
+    --wsrep-provider=/usr/lib/galera/libgalera_smm.so --wsrep-cluster-name=quelvo --wsrep-cluster-address="$3" \
+    --wsrep-node-address="$d:$g" \
+    --wsrep-provider-options="gmcast.listen_addr=tcp://$d:$g;ist.recv_addr=$d:$((g + 1))${4:+;$4}" \
+    --wsrep-sst-method=mariabackup --wsrep-sst-auth="$(id -un):" --wsrep-sst-receive-address="$d:$((g + 2))"
 }
 
 # inicia_nodo_galera DATADIR SOCKET PORT GCOMM_PORT CLUSTER_ADDRESS [--wsrep-new-cluster]:
 # one node of a cluster on loopback, as the drills start them (GCOMM_PORT to GCOMM_PORT+2 its own).
 inicia_nodo_galera() {
-  MARIADB_OPCIONES="$(opciones_galera 127.0.0.1 "$4" "$5") ${6:-}" inicia_mariadb "$1" "$2" "$3"
+  local -a o
+  mapfile -t o < <(opciones_galera 127.0.0.1 "$4" "$5")
+  inicia_mariadb "$1" "$2" "$3" "${o[@]}" ${6:+"$6"}
+}
+
+# A restore holds the shop's server read-only while it runs and leaves this mark, with
+# what to undo, for the day it is killed before it can undo it itself. Lines: its pid,
+# when that process started, the server's socket, the read_only value it found, its
+# temporary folder.
+marca_restauracion() { echo "${XDG_DATA_HOME:-$HOME/.local/share}/quelvo/restaurando"; }
+
+# inicio_proceso PID: when that process started (clock ticks since boot); empty when gone.
+inicio_proceso() {
+  local s
+  s=$(cat "/proc/$1/stat" 2>/dev/null) || return 0
+  s=${s##*) }
+  # shellcheck disable=SC2086
+  set -- $s
+  echo "${20}"
+}
+
+# suelta_congelada: the server a killed restore left read-only gets back the value the
+# restore found. Returns 2 while the restore that made the mark still runs, 1 when the
+# server answers but would not take the value back.
+suelta_congelada() {
+  local m pid="" inicio="" sock="" previo="" carpeta=""
+  m=$(marca_restauracion)
+  [ -f "$m" ] || return 0
+  { read -r pid; read -r inicio; read -r sock; read -r previo; read -r carpeta; } <"$m" || true
+  if [[ $pid =~ ^[0-9]+$ ]] && [ -n "$inicio" ] && [ "$(inicio_proceso "$pid")" = "$inicio" ]; then
+    return 2
+  fi
+  [[ $previo =~ ^[01]$ ]] || previo=0
+  # A server that does not answer was stopped, and a start clears read_only itself.
+  if [ -n "$sock" ] && mariadb-admin --no-defaults --socket="$sock" -u"$(id -un)" ping >/dev/null 2>&1; then
+    if ! mariadb_admin_sql "$sock" "SET GLOBAL read_only = $previo"; then
+      echo "Una restauración interrumpida dejó el servidor de $sock en solo lectura y no se pudo quitar;" \
+        "las cajas no pueden guardar. Corra como administrador: SET GLOBAL read_only = $previo" >&2
+      return 1
+    fi
+    echo "Una restauración interrumpida había dejado la base de datos en solo lectura: las cajas ya pueden guardar." >&2
+  fi
+  if [[ $carpeta == /tmp/quelvo-respaldo.* ]] && [ -d "$carpeta" ]; then
+    detiene_mariadb "$carpeta/verifica/datos" 2>/dev/null || true
+    rm -rf -- "$carpeta"
+  fi
+  rm -f -- "$m"
 }
 
 instala_galera() {

@@ -101,7 +101,9 @@ void TstTls::servidorYCaja()
     QString salida;
     const int rc = corre(d, {"servidor", "127.0.0.1"}, salida);
     QVERIFY2(rc == 0, qPrintable(salida));
-    const QStringList linea = salida.trimmed().split('\n').last().split(' ');
+    // "./run --caja HOST:PUERTO", then the key on a line of its own.
+    const QStringList lineas = salida.trimmed().split('\n');
+    const QStringList linea = (lineas.value(lineas.size() - 3).trimmed() + ' ' + lineas.last()).split(' ');
     QCOMPARE(linea.value(0), QStringLiteral("./run"));
     QCOMPARE(linea.value(1), QStringLiteral("--caja"));
     QCOMPARE(linea.value(2), "127.0.0.1:" + puerto);

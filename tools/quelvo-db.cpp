@@ -1,14 +1,17 @@
 // Prepares the shop's database for ./run and ./test:
-//   quelvo-db crea ADMIN_PW CAJA_PW   create the database if missing, apply the schema,
+//   quelvo-db crea                    create the database if missing, apply the schema,
 //                                     and load the first data unless that step is done
-//                                     (so a first start that failed can be finished)
+//                                     (so a first start that failed can be finished); the
+//                                     first users' passwords come on standard input, one a
+//                                     line (administrator, cashier), never as arguments
+//                                     that the process list shows
 //   quelvo-db actualiza               apply pending schema files to an existing database
 //   quelvo-db libera USUARIO          clear the user's logged-in mark, whichever till holds
 //                                     it (for the day the only administrator is the one
 //                                     kept out by a till that is gone)
 //   quelvo-db cliente ARCHIVO         write the account as a MariaDB client option file
 //                                     (0600) for the backup script, and print the shell
-//                                     lines BASE=, CARPETA= and CONSERVAR= it reads
+//                                     lines BASE=, CARPETA=, CONSERVAR= and SOCKET= it reads
 // Connection values come from the settings file.
 #include "foundation/basedatos.h"
 #include "foundation/config.h"
@@ -81,7 +84,8 @@ static int escribeCliente(const Config &c, const QString &ruta)
     if (f.error() != QFile::NoError) return falla(QStringLiteral("No se pudo escribir %1: %2").arg(ruta, f.errorString()));
     QTextStream(stdout) << "BASE=" << paraShell(c.baseDatos) << "\n"
                         << "CARPETA=" << paraShell(c.carpetaRespaldos) << "\n"
-                        << "CONSERVAR=" << c.respaldosConservados << Qt::endl;
+                        << "CONSERVAR=" << c.respaldosConservados << "\n"
+                        << "SOCKET=" << paraShell(c.socket) << Qt::endl;
     return 0;
 }
 
@@ -94,7 +98,11 @@ int main(int argc, char **argv)
     if (args.value(0) == QLatin1String("cliente") && args.size() == 2) return escribeCliente(c, args[1]);
     Conexion cx;
     try {
-        if (args.value(0) == QLatin1String("crea") && args.size() == 3) {
+        if (args.value(0) == QLatin1String("crea") && args.size() == 1) {
+            QTextStream entrada(stdin);
+            const QString admin = entrada.readLine(), caja = entrada.readLine();
+            if (admin.isEmpty() || caja.isEmpty())
+                return falla(QStringLiteral("quelvo-db crea lee de la entrada las contraseñas de admin y cajero, una por línea."));
             cx.OpenConnection(c.servidores(), c.usuario, c.password, QString(), c.puerto, c.socket);
             Recordset rs = cx.Execute(QStringLiteral("SELECT SCHEMA_NAME FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = '")
                                       + Q(c.baseDatos) + u'\'');
@@ -103,7 +111,7 @@ int main(int argc, char **argv)
                                .arg(QString(c.baseDatos).remove(u'`')));
             cx.Execute(QStringLiteral("USE `%1`").arg(QString(c.baseDatos).remove(u'`')));
             const QStringList aplicadas = Instalacion::aplicaEsquema(cx);
-            if (Instalacion::completaPrimerosDatos(cx, args[1], args[2])) {
+            if (Instalacion::completaPrimerosDatos(cx, admin, caja)) {
                 QTextStream(stdout) << "Base de datos " << c.baseDatos << " lista con los primeros datos." << Qt::endl;
             } else if (!aplicadas.isEmpty()) {
                 QTextStream(stdout) << "Esquema actualizado: " << aplicadas.join(u' ') << Qt::endl;
@@ -135,6 +143,6 @@ int main(int argc, char **argv)
                              .arg(donde, c.usuario, e.descripcion));
         return falla(QStringLiteral("Error %1 en %2: %3").arg(e.numero).arg(donde, e.descripcion));
     }
-    return falla(QStringLiteral("uso: quelvo-db crea PASSWORD_ADMIN PASSWORD_CAJA | quelvo-db actualiza"
+    return falla(QStringLiteral("uso: quelvo-db crea (contraseñas en la entrada) | quelvo-db actualiza"
                                 " | quelvo-db libera USUARIO | quelvo-db cliente ARCHIVO"));
 }
