@@ -285,6 +285,9 @@ QString nombreResultado(Venta::Resultado r)
     case Venta::Resultado::Rehusado: return QStringLiteral("rehusado");
     case Venta::Resultado::Rechazado: return QStringLiteral("rechazado");
     case Venta::Resultado::SinTurno: return QStringLiteral("sin turno");
+    case Venta::Resultado::YaPagada: return QStringLiteral("ya pagada");
+    case Venta::Resultado::Cancelada: return QStringLiteral("cancelada");
+    case Venta::Resultado::Restaurando: return QStringLiteral("restaurando");
     }
     return {};
 }

@@ -103,7 +103,7 @@ void TstBaseDatos::sinFilas()
     Recordset rs = Prueba::bd().Execute("select * from huser where username = 'nadie'");
     QCOMPARE(rs.RecordCount(), 0);
     QVERIFY(rs.Eof());
-    QCOMPARE(rs.FieldCount(), 13);
+    QCOMPARE(rs.FieldCount(), 14);
     QVERIFY_THROWS_EXCEPTION(ErrorBD, rs.Fields("username"));
     Recordset ins = Prueba::bd().Execute("insert into bitacora (UserId, movimiento) values ('x', 'y')");
     QCOMPARE(ins.RecordCount(), 0);

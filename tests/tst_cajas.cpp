@@ -37,6 +37,8 @@ private slots:
     void turnoAbiertoMientrasSeAvisa();
     void dosCajasAbrenTurnoALaVez();
     void mismoUsuarioEnDosCajas();
+    void conflictosDeCertificacion_data();
+    void conflictosDeCertificacion();
 
 private:
     // Till A: the screens of this test's main window over Prueba::bd().
@@ -278,6 +280,66 @@ void TstCajas::mismoUsuarioEnDosCajas()
     // Only the verified row changed, once; the deleted one of the same name kept its values.
     QCOMPARE(Prueba::filas("select borrado, totalaccesos, enSistema from huser order by numero"),
              QStringList({"1|3|0", "0|1|1"}));
+}
+
+void TstCajas::conflictosDeCertificacion_data()
+{
+    QTest::addColumn<QString>("paso");      // what meets the cluster's refusal
+    QTest::addColumn<int>("veces");         // how many times it is refused (-1: every time)
+    for (const char *paso : {"abrir al entrar", "abrir al cobrar", "cerrar"}) {
+        QTest::addRow("%s, rehusado dos veces", paso) << paso << 2;
+        QTest::addRow("%s, rehusado siempre", paso) << paso << -1;
+    }
+}
+
+// A cluster refuses opening or closing a shift in certification (its deadlock
+// error) when another node wrote the same row first: it is tried again, and
+// when it keeps being refused the user is told and the program goes on.
+void TstCajas::conflictosDeCertificacion()
+{
+    QFETCH(QString, paso);
+    QFETCH(int, veces);
+    const bool cierre = paso == "cerrar";
+    if (!cierre) Prueba::ejecuta("update turnos set abierto = 0");
+    const QString candado = cierre ? "'turno 7'" : "'turno'";
+    int rehusadas = 0;
+    Prueba::bd().antesDeEjecutar = [&](const QString &sql) {
+        if (!sql.startsWith("INSERT INTO candados") || !sql.contains(candado)) return;
+        if (veces >= 0 && rehusadas >= veces) return;
+        ++rehusadas;
+        throw ErrorBD(1213, "WSREP detected deadlock/conflict and aborted the transaction. Try restarting the transaction");
+    };
+    auto quita = qScopeGuard([] { Prueba::bd().antesDeEjecutar = nullptr; });
+    Prueba::Mensajero msj;
+    Prueba::FinCapturado fin;
+    const bool hecho = veces >= 0;
+    if (paso == "abrir al entrar") {
+        QPointer<frmLogin> login(m_p->abreLogin());
+        QVERIFY(login);
+        QCOMPARE(Prueba::valor("select count(*) from turnos where abierto = 1"), hecho ? "1" : "0");
+        if (hecho) QCOMPARE(msj.vistos.last().texto, QStringLiteral("Turno abierto"));
+        else QCOMPARE(msj.vistos.last().titulo, QStringLiteral("Turno no abierto"));
+    } else if (paso == "abrir al cobrar") {
+        frmVentas *v = m_p->abreVentas();
+        escanea(v, "750100");
+        boton(v, "cmdCobrar")->click();
+        QCOMPARE(Prueba::valor("select count(*) from ticket"), hecho ? "1" : "0");
+        if (!hecho) {
+            QCOMPARE(msj.vistos.at(msj.vistos.size() - 2).titulo, QStringLiteral("Turno no abierto"));
+            QVERIFY(msj.vistos.last().texto.startsWith("No se guardó la venta: no hay turno abierto."));
+            // The sale is still there to be charged once the shift opens.
+            QCOMPARE(v->venta().lineas().size(), 1);
+            QVERIFY(!v->venta().TicketGuardado());
+        }
+    } else {
+        m_p->abreFrente()->findChild<QPushButton *>("Command4")->click();
+        QCOMPARE(Prueba::valor("select abierto from turnos"), hecho ? "0" : "1");
+        QCOMPARE(cortes().size(), hecho ? 1 : 0);
+        if (!hecho) QCOMPARE(msj.vistos.last().titulo, QStringLiteral("Turno no cerrado"));
+    }
+    if (!hecho) QVERIFY(msj.vistos.last().texto.contains("1213") || msj.vistos.at(msj.vistos.size() - 2).texto.contains("1213"));
+    QCOMPARE(rehusadas, hecho ? veces : IntentosPorConflicto);
+    QCOMPARE(fin.codigos, QList<int>());
 }
 
 int main(int argc, char **argv)

@@ -6,6 +6,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <QFileInfo>
 #include <QPainter>
 #include <QPdfWriter>
@@ -13,7 +15,14 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QScopeGuard>
+#include <QSemaphore>
 #include <QTest>
+#include <QThread>
+
+#include <cups/cups.h>
+
+#include <atomic>
+#include <memory>
 
 using Unidad = DocumentoImpresion::Unidad;
 
@@ -34,6 +43,7 @@ private slots:
     void fuentesGrandes();
     void mismoSegundo();
     void sinImpresora();
+    void impresoraFalla_data();
     void impresoraFalla();
     void carpetaInservible();
     void enlacePlantado();
@@ -580,8 +590,95 @@ void TstImpresion::sinImpresora()
                           + QDir::toNativeSeparators(archivos.first()));
 }
 
+namespace {
+// A CUPS server with one queue, "Otra", that takes no job: any other printer is
+// "not found", as a running CUPS answers for a queue that was removed.
+class CupsSinColas : public QThread {
+public:
+    explicit CupsSinColas(const QString &ruta) : m_ruta(ruta) {}
+    bool escucha()
+    {
+        start();
+        return m_listo.tryAcquire(1, 5000) && m_escucha;
+    }
+    ~CupsSinColas() override
+    {
+        requestInterruption();
+        wait();
+    }
+
+protected:
+    void run() override
+    {
+        QLocalServer servidor;
+        m_escucha = servidor.listen(m_ruta);
+        m_listo.release();
+        while (m_escucha && !isInterruptionRequested()) {
+            if (!servidor.waitForNewConnection(50)) continue;
+            std::unique_ptr<QLocalSocket> c(servidor.nextPendingConnection());
+            QByteArray b;
+            while (!isInterruptionRequested() && c->state() == QLocalSocket::ConnectedState) {
+                if (!c->waitForReadyRead(50) && c->bytesAvailable() == 0) continue;
+                b += c->readAll();
+                const qsizetype finCabecera = b.indexOf("\r\n\r\n");
+                if (finCabecera < 0) continue;
+                const QRegularExpressionMatch largo =
+                    QRegularExpression(QStringLiteral("Content-Length: *(\\d+)"), QRegularExpression::CaseInsensitiveOption)
+                        .match(QString::fromLatin1(b.left(finCabecera)));
+                const qsizetype cuerpo = largo.hasMatch() ? largo.captured(1).toLongLong() : 0;
+                if (b.size() < finCabecera + 4 + cuerpo) continue;
+                const QByteArray ipp = b.mid(finCabecera + 4, cuerpo);
+                b.remove(0, finCabecera + 4 + cuerpo);
+                // The list of printers, or the one asked for by its address, knows only "Otra".
+                const quint16 operacion = ipp.size() >= 4 ? quint16(quint8(ipp[2]) << 8 | quint8(ipp[3])) : 0;
+                const bool otra = operacion == 0x4002 || operacion == 0x4001 || ipp.contains("/printers/Otra");
+                auto atributo = [](char etiqueta, const QByteArray &nombre, const QByteArray &valor) {
+                    auto largo = [](qsizetype n) { return QByteArray(1, char(n >> 8)) + char(n & 0xff); };
+                    return QByteArray(1, etiqueta) + largo(nombre.size()) + nombre + largo(valor.size()) + valor;
+                };
+                // IPP 2.0, its status, the request's id, the two attributes every answer carries.
+                QByteArray r = QByteArray::fromHex(otra ? "02000000" : "02000406") + ipp.mid(4, 4) + '\x01'
+                               + atributo('\x47', "attributes-charset", "utf-8")
+                               + atributo('\x48', "attributes-natural-language", "en");
+                if (otra)
+                    r += '\x04' + atributo('\x42', "printer-name", "Otra")
+                         + atributo('\x45', "printer-uri-supported", "ipp://localhost/printers/Otra")
+                         + atributo('\x23', "printer-state", QByteArray::fromHex("00000003"))
+                         + atributo('\x23', "printer-type", QByteArray::fromHex("00000004"))
+                         + atributo('\x22', "printer-is-accepting-jobs", QByteArray(1, '\x00'));
+                r += '\x03';
+                c->write("HTTP/1.1 200 OK\r\nContent-Type: application/ipp\r\nContent-Length: " + QByteArray::number(r.size())
+                         + "\r\n\r\n" + r);
+                c->flush();
+            }
+        }
+    }
+
+private:
+    QString m_ruta;
+    QSemaphore m_listo;
+    std::atomic<bool> m_escucha{false};
+};
+}
+
+void TstImpresion::impresoraFalla_data()
+{
+    QTest::addColumn<bool>("conCups");   // a CUPS answers (and knows no such printer), else none does
+    QTest::newRow("sin CUPS") << false;
+    QTest::newRow("CUPS que no la conoce") << true;
+}
+
+// The stored printer is not one the system has (removed, or CUPS not running):
+// the receipt is not lost, it goes to the backup folder and the cashier is told.
 void TstImpresion::impresoraFalla()
 {
+    QFETCH(bool, conCups);
+    const QString ruta = m_dir->filePath(QStringLiteral("cups.sock"));
+    CupsSinColas cups(ruta);
+    if (conCups) QVERIFY(cups.escucha());
+    // Whatever CUPS this machine runs, and whatever queues it has, is left aside.
+    cupsSetServer(ruta.toUtf8().constData());
+    auto vuelve = qScopeGuard([] { cupsSetServer(nullptr); });
     config().carpetaImpresion.clear();
     Impresoras::ponListaPrueba(QStringList{QStringLiteral("Impresora Fantasma")});
     Impresoras::ponActual(QStringLiteral("Impresora Fantasma"));

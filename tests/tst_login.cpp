@@ -6,6 +6,7 @@
 #include "foundation/listgrid.h"
 #include "foundation/mdiprincipal.h"
 #include "foundation/sesion.h"
+#include "sales/frmventas.h"
 #include "shift/frmfrontventa.h"
 #include "shift/frmlogin.h"
 #include "shift/frmsalir.h"
@@ -39,6 +40,7 @@ private slots:
     void cancelar();
     void salir();
     void cambiarUsuario();
+    void cambioCierraLasPantallas();
     void cambioTrasCerrarTurno();
     void salirSinElegirNoSeCierra();
     void errorTrasLoginLiberaAlUsuario();
@@ -348,6 +350,38 @@ void TstLogin::cambiarUsuario()
     QCOMPARE(Prueba::valor("select count(*) from turnos"), QStringLiteral("1"));
     QCOMPARE(m_w->StatusBar1()->findChild<QLabel *>("Panel5")->text(), QStringLiteral("Usuario: beto"));
     QVERIFY(msj.vistos.isEmpty());
+}
+
+// An administrator leaves management screens open and hands the till over: the
+// next user finds none of them.
+void TstLogin::cambioCierraLasPantallas()
+{
+    usuario("ana", Contrasenas::hash("x"), "ADMI");
+    usuario("beto", Contrasenas::hash("y"));
+    Prueba::ejecuta("insert into turnos (abierto, fechainicio) values ('1', '2026-12-13 08:00:00')");
+    Prueba::Mensajero msj;
+    teclea(abreLogin(), "ana", "x");
+    QPointer<QWidget> gerencia(reinterpret_cast<QWidget *>(m_p->abreGerencia()));
+    QPointer<QWidget> reporte = m_p->abreDesdeGerencia("frmReporteIngresos");
+    QPointer<QWidget> impresora = m_p->abreDesdeGerencia("frmImpresoraTicket");
+    QVERIFY(gerencia && reporte && impresora);
+    auto *s = m_p->abreSalir();
+    s->findChild<QRadioButton *>("Option1_0")->click();
+    s->findChild<QPushButton *>("OKButton")->click();
+    auto abiertas = [this] {
+        QStringList r;
+        for (QMdiSubWindow *sub : m_w->area()->subWindowList())
+            if (sub->widget()) r << sub->widget()->metaObject()->className();
+        r.sort();
+        return r;
+    };
+    QTRY_VERIFY2(abiertas() == QStringList{"frmLogin"}, qPrintable(abiertas().join(", ")));
+    QTRY_VERIFY(!reporte && !impresora && !gerencia && m_w->findChildren<frmLogin *>().size() == 1);
+    teclea(pantalla<frmLogin>(), "beto", "y");
+    QCOMPARE(sesion().usuario(), QStringLiteral("beto"));
+    QCOMPARE(abiertas(), QStringList({"frmFrontVenta", "frmVentas"}));
+    // The screens of the menu open anew for whoever asks next.
+    QVERIFY(m_p->abreDesdeGerencia("frmReporteIngresos") != nullptr);
 }
 
 void TstLogin::cambioTrasCerrarTurno()

@@ -49,10 +49,12 @@ private:
     static void usuarios();
     // ana's mark as another till left it: machine, process and start ("NULL" for none),
     // and its last sign of life `minutos` ago by the server's clock (-1: none).
-    static void marca(const QString &equipo, const QString &proceso, const QString &arranque, int minutos);
+    // `maquina` "aqui": this machine's own id; by default the machine id follows the name.
+    static void marca(const QString &equipo, const QString &proceso, const QString &arranque, int minutos,
+                      QString maquina = QString());
     static QString columnasMarca()
     {
-        return Prueba::valor("select concat_ws('|', enSistema, ifnull(marcaEquipo, '-'), ifnull(marcaProceso, '-'),"
+        return Prueba::valor("select concat_ws('|', enSistema, ifnull(marcaEquipo, '-'), ifnull(marcaMaquina, '-'), ifnull(marcaProceso, '-'),"
                              " ifnull(marcaArranque, '-'), ifnull(marcaLatido, '-'), totalaccesos) from huser where numero = 1");
     }
     // Whether ana's mark names this very process, with a sign of life just now.
@@ -101,10 +103,13 @@ void TstMarca::usuarios()
     Prueba::ejecuta("insert into turnos (abierto, fechainicio) values ('1', '2026-12-13 08:00:00')");
 }
 
-void TstMarca::marca(const QString &equipo, const QString &proceso, const QString &arranque, int minutos)
+void TstMarca::marca(const QString &equipo, const QString &proceso, const QString &arranque, int minutos, QString maquina)
 {
     auto texto = [](const QString &t) { return t == "NULL" ? t : "'" + Q(t) + "'"; };
-    Prueba::ejecuta("update huser set enSistema = 1, marcaEquipo = " + texto(equipo) + ", marcaProceso = " + proceso
+    if (maquina.isNull()) maquina = equipo == QSysInfo::machineHostName() ? "aqui" : equipo == "NULL" ? "NULL" : equipo + "-id";
+    if (maquina == "aqui") maquina = QString::fromLatin1(QSysInfo::machineUniqueId());
+    Prueba::ejecuta("update huser set enSistema = 1, marcaEquipo = " + texto(equipo) + ", marcaMaquina = " + texto(maquina)
+                    + ", marcaProceso = " + proceso
                     + ", marcaArranque = " + texto(arranque) + ", marcaLatido = "
                     + (minutos < 0 ? QString("NULL") : QString("utc_timestamp() - interval %1 minute").arg(minutos))
                     + " where numero = 1");
@@ -114,7 +119,8 @@ bool TstMarca::marcaDeEsteProceso()
 {
     const qint64 yo = QCoreApplication::applicationPid();
     return Prueba::valor("select count(*) from huser where numero = 1 and enSistema = 1 and marcaEquipo = '"
-                         + Q(QSysInfo::machineHostName()) + "' and marcaProceso = " + QString::number(yo)
+                         + Q(QSysInfo::machineHostName()) + "' and marcaMaquina = '"
+                         + Q(QString::fromLatin1(QSysInfo::machineUniqueId())) + "' and marcaProceso = " + QString::number(yo)
                          + " and marcaArranque = '" + Q(Sesion::arranqueDeProceso(yo))
                          + "' and timestampdiff(second, marcaLatido, utc_timestamp()) between 0 and 5")
            == "1";
@@ -156,18 +162,24 @@ void TstMarca::tomaLaMarca_data()
     QTest::addColumn<QString>("arranque");  // "suyo": the process's own start; else as stored
     QTest::addColumn<int>("minutos");       // since its last sign of life; -1: none
     QTest::addColumn<QString>("tomada");    // how the audit row of the takeover ends; empty: refused
+    QTest::addColumn<QString>("maquina");   // the machine's own id ("aqui": this one's); empty: as its name says
     const QString terminada = "que ya no estaba abierta", callada = "sin señal por más de 5 minutos";
-    QTest::newRow("proceso de aqui terminado con SIGKILL") << "aqui" << "muerto" << "suyo" << 0 << terminada;
-    QTest::newRow("su numero lo tiene otro proceso") << "aqui" << "vivo" << "00000000-0000-0000-0000-000000000000/1" << 0 << terminada;
-    QTest::newRow("proceso de aqui vivo") << "aqui" << "vivo" << "suyo" << 0 << "";
-    QTest::newRow("vivo, sin arranque registrado") << "aqui" << "vivo" << "NULL" << 0 << "";
-    QTest::newRow("vivo pero callado 6 minutos") << "aqui" << "vivo" << "suyo" << 6 << callada;
-    QTest::newRow("otra caja callada 6 minutos") << "otra-caja" << "4242" << "NULL" << 6 << callada;
-    QTest::newRow("otra caja con señal hace 4 minutos") << "otra-caja" << "4242" << "NULL" << 4 << "";
+    QTest::newRow("proceso de aqui terminado con SIGKILL") << "aqui" << "muerto" << "suyo" << 0 << terminada << "";
+    QTest::newRow("su numero lo tiene otro proceso") << "aqui" << "vivo" << "00000000-0000-0000-0000-000000000000/1" << 0 << terminada << "";
+    QTest::newRow("proceso de aqui vivo") << "aqui" << "vivo" << "suyo" << 0 << "" << "";
+    QTest::newRow("vivo, sin arranque registrado") << "aqui" << "vivo" << "NULL" << 0 << "" << "";
+    QTest::newRow("vivo pero callado 6 minutos") << "aqui" << "vivo" << "suyo" << 6 << callada << "";
+    QTest::newRow("otra caja callada 6 minutos") << "otra-caja" << "4242" << "NULL" << 6 << callada << "";
+    QTest::newRow("otra caja con señal hace 4 minutos") << "otra-caja" << "4242" << "NULL" << 4 << "" << "";
     // A process number means something only on its own machine.
-    QTest::newRow("otra caja con un numero que aqui no corre") << "otra-caja" << "muerto" << "suyo" << 0 << "";
-    QTest::newRow("marca sin caja, de antes") << "NULL" << "NULL" << "NULL" << -1 << "";
-    QTest::newRow("marca sin caja con señal vieja") << "NULL" << "NULL" << "NULL" << 6 << "";
+    QTest::newRow("otra caja con un numero que aqui no corre") << "otra-caja" << "muerto" << "suyo" << 0 << "" << "";
+    QTest::newRow("marca sin caja, de antes") << "NULL" << "NULL" << "NULL" << -1 << "" << "";
+    // Cloned machines share a name: another one may run a till under a number that is free here.
+    QTest::newRow("otra maquina del mismo nombre, numero que aqui no corre") << "aqui" << "muerto" << "suyo" << 0 << "" << "otra-id";
+    QTest::newRow("otra maquina del mismo nombre callada 6 minutos") << "aqui" << "muerto" << "suyo" << 6 << callada << "otra-id";
+    // A mark from before the machine's id was kept: only its silence lets it go.
+    QTest::newRow("marca de aqui sin id de maquina") << "aqui" << "muerto" << "suyo" << 0 << "" << "NULL";
+    QTest::newRow("marca sin caja con señal vieja") << "NULL" << "NULL" << "NULL" << 6 << "" << "";
 }
 
 void TstMarca::tomaLaMarca()
@@ -177,6 +189,7 @@ void TstMarca::tomaLaMarca()
     QFETCH(QString, arranque);
     QFETCH(int, minutos);
     QFETCH(QString, tomada);
+    QFETCH(QString, maquina);
     usuarios();
     if (equipo == "aqui") equipo = QSysInfo::machineHostName();
     QString suyo;
@@ -188,7 +201,7 @@ void TstMarca::tomaLaMarca()
     }
     QVERIFY(proceso != "0");
     if (arranque == "suyo") arranque = suyo;
-    marca(equipo, proceso, arranque, minutos);
+    marca(equipo, proceso, arranque, minutos, maquina.isEmpty() ? QString() : maquina);
     const QString antes = columnasMarca();
 
     Prueba::Mensajero msj;
@@ -378,7 +391,7 @@ void TstMarca::liberaDesdeLaLista()
     b->click();
     QCOMPARE(msj.textos(), QStringList{aviso});
     QCOMPARE(msj.vistos[0].icono, QMessageBox::Information);
-    QCOMPARE(columnasMarca(), QStringLiteral("0|-|-|-|-|4"));
+    QCOMPARE(columnasMarca(), QStringLiteral("0|-|-|-|-|-|4"));
     QCOMPARE(g->texto(0, 6), QStringLiteral("0"));
     QCOMPARE(Prueba::filas("select UserId, movimiento from bitacora"), bitacora.isEmpty() ? QStringList() : QStringList{bitacora});
     // ana gets in again.
@@ -461,7 +474,7 @@ void TstMarca::liberaConLaHerramienta()
         QCOMPARE(Prueba::valor("select count(*) from bitacora"), QStringLiteral("0"));
         return;
     }
-    QCOMPARE(columnasMarca(), QStringLiteral("0|-|-|-|-|4"));
+    QCOMPARE(columnasMarca(), QStringLiteral("0|-|-|-|-|-|4"));
     const QStringList b = Prueba::filas("select UserId, movimiento from bitacora");
     QCOMPARE(b.size(), 1);
     QVERIFY2(b[0].startsWith("quelvo-db (") && b[0].endsWith(")|Liberó a ana (caja otra-caja, proceso 4242)"), qPrintable(b[0]));

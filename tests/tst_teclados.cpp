@@ -330,8 +330,10 @@ void TstTeclados::autorizacion_data()
 {
     QTest::addColumn<QString>("usuario");
     QTest::addColumn<QString>("password");
-    QTest::addColumn<QString>("resultado");   // autoriza | supervisor | denegado | falta
+    QTest::addColumn<QString>("resultado");   // autoriza | supervisor | denegado | falta | cambiar
     QTest::newRow("supervisor") << "sup" << "clave'\\" << "autoriza";
+    // The first data's admin/admin, or a password an administrator just gave.
+    QTest::newRow("supervisor que debe cambiar su contraseña") << "nuevo" << "temporal1" << "cambiar";
     QTest::newRow("supervisor con clave antigua") << "viejo" << "antigua" << "autoriza";
     QTest::newRow("el propio cajero") << "ana" << "cajera" << "supervisor";
     QTest::newRow("nivel ADMIN de cinco letras") << "cinco" << "cinco" << "supervisor";
@@ -348,17 +350,20 @@ void TstTeclados::autorizacion()
     QFETCH(QString, usuario);
     QFETCH(QString, password);
     QFETCH(QString, resultado);
-    auto alta = [](const QString &u, const QString &guardada, const QString &nivel, int borrado = 0) {
+    auto alta = [](const QString &u, const QString &guardada, const QString &nivel, int borrado = 0, int cambiar = 0) {
         const QString clave = guardada == "NULL" ? QString("NULL") : "'" + Q(guardada) + "'";
-        Prueba::ejecuta(QString("insert into huser (username, userpassword, nombre, nivel, borrado) values ('%1', %2, 'N', '%3', %4)")
+        Prueba::ejecuta(QString("insert into huser (username, userpassword, nombre, nivel, borrado, cambiarPassword) "
+                                "values ('%1', %2, 'N', '%3', %4, %5)")
                             .arg(Q(u), clave, nivel)
-                            .arg(borrado));
+                            .arg(borrado)
+                            .arg(cambiar));
     };
     alta("sup", Contrasenas::hash("clave'\\"), "ADMI");
     alta("viejo", "antigua", "ADMI");
     alta("ana", Contrasenas::hash("cajera"), "CAJA");
     alta("cinco", Contrasenas::hash("cinco"), "ADMIN");
     alta("baja", Contrasenas::hash("baja"), "ADMI", 1);
+    alta("nuevo", Contrasenas::hash("temporal1"), "ADMI", 0, 1);
     // Supervisors of older rows, without a password.
     alta("sinclave", "", "ADMI");
     alta("nula", "NULL", "ADMI");
@@ -396,6 +401,13 @@ void TstTeclados::autorizacion()
         QVERIFY(vivo);
         QVERIFY(!forma<frmDamePrecio>());
         QVERIFY(!v->isEnabled());
+    } else if (resultado == "cambiar") {
+        QCOMPARE(msj.textos(), QStringList{"El usuario nuevo debe cambiar su contraseña antes de autorizar: que entre al sistema "
+                                           "con ella y elija una nueva."});
+        QVERIFY(vivo);
+        QVERIFY(!forma<frmDamePrecio>());
+        QCOMPARE(p->text(), QString());
+        QCOMPARE(v->lsGridDetalle()->texto(0, ColDetalle::Precio), QStringLiteral("15"));
     } else if (resultado == "falta") {
         QCOMPARE(msj.textos(), QStringList{"Falta Password"});
         QVERIFY(vivo);

@@ -22,24 +22,35 @@ private slots:
 private:
     QTemporaryDir m_dir;
     int m_puerto = 0;
+    int m_otroNombre = 0;   // a server whose certificate (of the shop's CA) names otro.example
 };
 
 void TstTls::initTestCase()
 {
     const QString d = m_dir.path();
     // Two shops' CAs: the server's certificate is signed by the first one's.
-    const QString puerto = Prueba::guion(QStringLiteral(
-        "crea_certificados '%1/a' 127.0.0.1 localhost; crea_certificados '%1/b' 127.0.0.1; P=$(puerto_libre 3990); "
+    // A second server has a certificate of the same CA made for another name.
+    const QStringList puertos = Prueba::guion(QStringLiteral(
+        "crea_certificados '%1/a' 127.0.0.1 localhost; crea_certificados '%1/b' 127.0.0.1; "
+        "mkdir -p '%1/o' && cp '%1/a/ca.pem' '%1/a/ca-key.pem' '%1/o/' && crea_certificados '%1/o' otro.example; "
+        "P=$(puerto_libre 3990); "
         "MARIADB_OPCIONES=\"--ssl-ca=%1/a/ca.pem --ssl-cert=%1/a/servidor.pem --ssl-key=%1/a/servidor-key.pem "
         "--require-secure-transport=ON\" inicia_mariadb '%1/datos' '%1/s.sock' $P >/dev/null; "
-        "crea_cuenta '%1/s.sock' caja1 'clave de caja' '*.*' >/dev/null; echo $P").arg(d));
-    m_puerto = puerto.toInt();
-    QVERIFY2(m_puerto > 0, qPrintable(puerto));
+        "crea_cuenta '%1/s.sock' caja1 'clave de caja' '*.*' >/dev/null; "
+        "O=$(puerto_libre $((P + 1))); "
+        "MARIADB_OPCIONES=\"--ssl-ca=%1/a/ca.pem --ssl-cert=%1/o/servidor.pem --ssl-key=%1/o/servidor-key.pem "
+        "--require-secure-transport=ON\" inicia_mariadb '%1/otro' '%1/o.sock' $O >/dev/null; "
+        "crea_cuenta '%1/o.sock' caja1 'clave de caja' '*.*' >/dev/null; echo $P $O").arg(d)).split(' ');
+    QCOMPARE(puertos.size(), 2);
+    m_puerto = puertos[0].toInt();
+    m_otroNombre = puertos[1].toInt();
+    QVERIFY2(m_puerto > 0 && m_otroNombre > 0, qPrintable(puertos.join(' ')));
 }
 
 void TstTls::cleanupTestCase()
 {
-    Prueba::guion(QStringLiteral("detiene_mariadb '%1/datos'; detiene_mariadb '%1/tienda/datos/quelvo/mariadb'").arg(m_dir.path()));
+    Prueba::guion(QStringLiteral("detiene_mariadb '%1/datos'; detiene_mariadb '%1/otro'; detiene_mariadb '%1/tienda/datos/quelvo/mariadb'")
+                      .arg(m_dir.path()));
 }
 
 void TstTls::cleanup() { config().certificadoCa.clear(); }
@@ -47,20 +58,31 @@ void TstTls::cleanup() { config().certificadoCa.clear(); }
 void TstTls::conexion_data()
 {
     QTest::addColumn<QString>("ca");         // "a", "b", "" (none)
+    QTest::addColumn<QString>("host");       // as dialled
+    QTest::addColumn<bool>("otroNombre");    // the server whose certificate names otro.example
     QTest::addColumn<QString>("rechazo");     // "" = connected over TLS
-    QTest::newRow("la CA de la tienda") << "a" << "";
-    QTest::newRow("la CA de otra tienda") << "b" << "El servidor 127.0.0.1:%1 no es el de la tienda";
-    QTest::newRow("sin cifrar") << "" << "";
+    QTest::newRow("la CA de la tienda") << "a" << "127.0.0.1" << false << "";
+    QTest::newRow("la CA de la tienda, por nombre") << "a" << "localhost" << false << "";
+    QTest::newRow("la CA de otra tienda") << "b" << "127.0.0.1" << false << "El servidor 127.0.0.1:%1 no es el de la tienda";
+    // Signed by the shop's CA, but for another machine: not the server dialled.
+    QTest::newRow("certificado de otro nombre") << "a" << "127.0.0.1" << true
+                                                << "El servidor 127.0.0.1:%1 no es el de la tienda";
+    QTest::newRow("certificado de otro nombre, por nombre") << "a" << "localhost" << true
+                                                            << "El servidor localhost:%1 no es el de la tienda";
+    QTest::newRow("sin cifrar") << "" << "127.0.0.1" << false << "";
 }
 
 void TstTls::conexion()
 {
     QFETCH(QString, ca);
+    QFETCH(QString, host);
+    QFETCH(bool, otroNombre);
     QFETCH(QString, rechazo);
     if (!ca.isEmpty()) config().certificadoCa = m_dir.filePath(ca + "/ca.pem");
+    const int puerto = otroNombre ? m_otroNombre : m_puerto;
     Conexion c;
     try {
-        c.OpenConnection("127.0.0.1", "caja1", "clave de caja", QString(), m_puerto);
+        c.OpenConnection(host, "caja1", "clave de caja", QString(), puerto);
     } catch (const ErrorBD &e) {
         QVERIFY2(!rechazo.isEmpty() || ca.isEmpty(), qPrintable(e.motivo()));
         if (ca.isEmpty()) {
@@ -68,7 +90,7 @@ void TstTls::conexion()
             QVERIFY2(e.numero == 1045 || e.numero == 3159, qPrintable(e.motivo()));
             return;
         }
-        QVERIFY2(e.motivo().contains(rechazo.arg(m_puerto)), qPrintable(e.motivo()));
+        QVERIFY2(e.motivo().contains(rechazo.arg(puerto)), qPrintable(e.motivo()));
         QVERIFY(e.motivo().contains(config().certificadoCa));
         return;
     }

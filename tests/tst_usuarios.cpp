@@ -283,6 +283,8 @@ void TstUsuarios::alta()
     const auto entra = Contrasenas::verificaUsuario(Prueba::bd(), usuario.trimmed(), clave);
     QVERIFY(entra);
     QCOMPARE(QString::number(entra->numero), nuevo);
+    // The administrator knows it: it is a first password, changed at the first login.
+    QVERIFY(entra->cambiarPassword);
     // The list shows the new user at once, without the password.
     ListGrid *g = l->lsGridUsuarios();
     const int fila = filaDe(g, nuevo.toLongLong());

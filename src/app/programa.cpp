@@ -30,6 +30,9 @@
 #include "shift/turno.h"
 
 #include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QTimer>
 
@@ -159,7 +162,12 @@ frmSalir *Programa::abreSalir()
 {
     auto *s = new frmSalir(m_sesion);
     s->rehusaPorVentaEnCurso = [this](const QString &accion) { return rehusaPorVentaEnCurso(accion); };
-    connect(s, &frmSalir::cambioDeUsuario, this, [this] {
+    connect(s, &frmSalir::cambioDeUsuario, this, [this, s] {
+        // Nothing the departing user opened is left for the next one, and
+        // nothing closing brings another screen up.
+        const QScopedValueRollback entregando(m_entregando, true);
+        for (QMdiSubWindow *sub : m_principal->area()->subWindowList())
+            if (sub->widget() != s) sub->close();
         VaciaBarraEstado(m_principal->StatusBar1());
         // The departing user may log in again, here or at another till.
         m_sesion.marcaSalida();
@@ -178,7 +186,9 @@ frmGerencia *Programa::abreGerencia()
         protegido([&] { abreDesdeGerencia(pantalla); });
     });
     // Closing the menu brings the front screen back, centred.
-    connect(g, &frmGerencia::menuCerrado, this, [this] { protegido([this] { abreFrente(); }); });
+    connect(g, &frmGerencia::menuCerrado, this, [this] {
+        if (!m_entregando) protegido([this] { abreFrente(); });
+    });
     m_gerencia = g;
     m_principal->abre(g);
     return g;

@@ -78,6 +78,8 @@ private:
     QHash<QString, PantallaDeGerencia> m_deGerencia;
     QHash<QString, QPointer<QWidget>> m_abiertasDeGerencia;
     QList<QPointer<frmVentas>> m_ventas;
+    // While a user switch closes the departing user's screens.
+    bool m_entregando = false;
     // The ticket of the last receipt this till printed (0: none since start-up), which Image3 prints again.
     long long m_ultimoRecibo = 0;
 };

@@ -1,9 +1,11 @@
 #include "foundation/basedatos.h"
 
 #include "foundation/config.h"
+#include "foundation/tuneltls.h"
 
 #include <QDate>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
@@ -141,6 +143,7 @@ void Conexion::cierra()
         m_db = QSqlDatabase();
         QSqlDatabase::removeDatabase(m_nombre);
     }
+    m_tunel.reset();
 }
 
 bool Conexion::abierta() const { return m_db.isValid() && m_db.isOpen(); }
@@ -163,12 +166,18 @@ void Conexion::OpenConnection(const QString &host, const QString &usuario, const
     if (m_nodos.isEmpty()) m_nodos.append(Nodo{host, puerto});
     // The first node that answers; a node that answers and refuses (account,
     // database) refuses on every node of a cluster, so that ends the search.
+    bool noListo = false;
     for (int i = 0;; ++i) {
         try {
             abreNodo(i);
             return;
         } catch (const ErrorBD &e) {
-            if (e.numero != ErrorSinConexion || i + 1 >= m_nodos.size()) throw;
+            if (e.numero != ErrorSinConexion && e.numero != NodoNoListo) throw;
+            noListo = noListo || e.numero == NodoNoListo;
+            if (i + 1 < m_nodos.size()) continue;
+            // Nodes answered and none is ready yet: the cluster is forming its primary component.
+            if (noListo && reconecta()) return;
+            throw;
         }
     }
 }
@@ -182,25 +191,35 @@ QString Conexion::nodo() const
 bool Conexion::perdida(const ErrorBD &e)
 {
     // 2006 gone away, 2013 lost during a statement, 1927 killed, 1053 shutting down,
-    // 4031 closed for inactivity, 1047 a node that left its cluster (WSREP not ready).
+    // 4031 closed for inactivity, 1047 a node that left its cluster (WSREP not ready),
+    // 1180 a commit its node could not replicate (it lost the primary component).
     return e.numero == 2006 || e.numero == 2013 || e.numero == 1927 || e.numero == 1053 || e.numero == 4031
-           || e.numero == 1047 || e.numero == ErrorSinConexion;
+           || e.numero == 1047 || e.numero == 1180 || e.numero == ErrorSinConexion;
 }
 
 bool Conexion::reconecta()
 {
     if (m_nodos.isEmpty()) return false;
     const int n = int(m_nodos.size());
-    // The nodes after the one that failed first, that one last (it may have come back).
-    for (int k = 1; k <= n; ++k) {
-        try {
-            abreNodo((m_nodo + k) % n);
-            return true;
-        } catch (const ErrorBD &) {
+    const int desde = m_nodo;
+    QElapsedTimer reloj;
+    reloj.start();
+    for (;;) {
+        bool respondio = false;
+        // The nodes after the one that failed first, that one last (it may have come back).
+        for (int k = 1; k <= n; ++k) {
+            try {
+                abreNodo((desde + k) % n);
+                return true;
+            } catch (const ErrorBD &e) {
+                respondio = respondio || e.numero == NodoNoListo;
+            }
         }
+        cierra();
+        // A cluster that lost its primary component forms it again within seconds.
+        if (!respondio || reloj.elapsed() >= esperaCluster * 1000LL) return false;
+        QThread::msleep(500);
     }
-    cierra();
-    return false;
 }
 
 void Conexion::abreNodo(int i)
@@ -212,47 +231,76 @@ void Conexion::abreNodo(int i)
     m_db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), m_nombre);
     if (!m_db.isValid())
         throw ErrorBD(ErrorSinConexion, QStringLiteral("No está instalado el controlador QMYSQL."));
-    m_db.setHostName(host);
-    m_db.setPort(puerto);
     m_db.setUserName(usuario);
     m_db.setPassword(m_password);
     m_db.setDatabaseName(m_baseDatos);
     // Bounded waits: a dead server gives an error, never a frozen till.
     QString opciones = QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=5;MYSQL_OPT_READ_TIMEOUT=%1;MYSQL_OPT_WRITE_TIMEOUT=120").arg(esperaLectura);
-    if (!socket.isEmpty()) opciones += QStringLiteral(";UNIX_SOCKET=") + socket;
     // Off this machine, or with the shop's CA set, only an encrypted connection to a
-    // server whose certificate the CA signed (the system's CAs when none is set).
+    // server whose certificate the CA signed (the system's CAs when none is set) for
+    // the very name or address dialled; the till makes that session itself.
     const bool local = host == QLatin1String("localhost") || host == QLatin1String("127.0.0.1") || host == QLatin1String("::1");
     const QString ca = config().certificadoCa;
     const bool cifrada = !local || !ca.isEmpty();
-    if (cifrada)
-        opciones += QStringLiteral(";SSL_CA=") + (ca.isEmpty() ? QStringLiteral("/etc/ssl/certs/ca-certificates.crt") : ca);
+    if (cifrada) {
+        m_tunel = std::make_unique<TunelTls>(host, puerto, ca, 5);
+        m_db.setHostName(QStringLiteral("localhost"));
+        opciones += QStringLiteral(";UNIX_SOCKET=") + m_tunel->socket();
+    } else {
+        m_db.setHostName(host);
+        m_db.setPort(puerto);
+        if (!socket.isEmpty()) opciones += QStringLiteral(";UNIX_SOCKET=") + socket;
+    }
     m_db.setConnectOptions(opciones);
     if (!m_db.open()) {
         QSqlError e = m_db.lastError();
         int n = e.nativeErrorCode().toInt();
         QString texto = e.databaseText().isEmpty() ? e.text() : e.databaseText();
+        const QString certificado = m_tunel ? m_tunel->falla() : QString();
         cierra();
-        // 2026: the TLS handshake failed, most often a certificate the CA did not sign.
-        if (cifrada && n == 2026)
+        if (!certificado.isEmpty())
             throw ErrorBD(ErrorSinConexion, QStringLiteral("El servidor %1:%2 no es el de la tienda o no se pudo comprobar su "
                                                            "certificado (conexion/ca: %3): %4")
                                                 .arg(host)
                                                 .arg(puerto)
-                                                .arg(ca.isEmpty() ? QStringLiteral("los del sistema") : ca, texto));
+                                                .arg(ca.isEmpty() ? QStringLiteral("los del sistema") : ca, certificado));
         // Client-side codes (2000 and up) mean the server was not reached.
         if (n == 0 || n >= 2000) throw ErrorBD(ErrorSinConexion, texto);
         throw ErrorBD(n, texto);
     }
+    // A node that goes away, or refuses, while the session is set up is not ready:
+    // the caller goes on to another node (never back here through ejecuta).
+    auto prepara = [&](const QString &sql) {
+        try {
+            return ejecutaUnaVez(sql, false);
+        } catch (const ErrorBD &e) {
+            cierra();
+            if (perdida(e) || e.numero == NodoNoListo)
+                throw ErrorBD(NodoNoListo, QStringLiteral("El nodo %1:%2 se fue mientras se preparaba la conexión: %3")
+                                               .arg(host)
+                                               .arg(puerto)
+                                               .arg(e.descripcion));
+            throw;
+        }
+    };
     // Quotes and backslashes are escaped for the default mode; keep it, and keep it strict.
-    Recordset rs = Execute(QStringLiteral("SELECT @@SESSION.sql_mode"));
+    Recordset rs = prepara(QStringLiteral("SELECT @@SESSION.sql_mode"));
     QStringList modos = rs.Fields(0).texto().split(u',', Qt::SkipEmptyParts);
     modos.removeAll(QStringLiteral("NO_BACKSLASH_ESCAPES"));
     if (!modos.contains(QStringLiteral("STRICT_TRANS_TABLES")) && !modos.contains(QStringLiteral("STRICT_ALL_TABLES")))
         modos << QStringLiteral("STRICT_TRANS_TABLES");
-    Execute(QStringLiteral("SET SESSION sql_mode = '") + Q(modos.join(u',')) + u'\'');
-    Execute(QStringLiteral("SET NAMES utf8mb4 COLLATE utf8mb4_unicode_ci"));
-    if (cifrada && Execute(QStringLiteral("SHOW SESSION STATUS LIKE 'Ssl_cipher'")).Fields(1).texto().isEmpty()) {
+    prepara(QStringLiteral("SET SESSION sql_mode = '") + Q(modos.join(u',')) + u'\'');
+    prepara(QStringLiteral("SET NAMES utf8mb4 COLLATE utf8mb4_unicode_ci"));
+    // A node of a cluster that is not part of its primary component (or still
+    // joining it) refuses every statement: another node serves meanwhile.
+    if (prepara(QStringLiteral("SELECT @@wsrep_on")).Fields(0).texto() == QLatin1String("1")
+        && prepara(QStringLiteral("SHOW STATUS LIKE 'wsrep_ready'")).Fields(1).texto() != QLatin1String("ON")) {
+        cierra();
+        throw ErrorBD(NodoNoListo, QStringLiteral("El nodo %1:%2 del cluster no está listo (fuera del componente primario).")
+                                       .arg(host)
+                                       .arg(puerto));
+    }
+    if (cifrada && prepara(QStringLiteral("SHOW SESSION STATUS LIKE 'Ssl_cipher'")).Fields(1).texto().isEmpty()) {
         cierra();
         throw ErrorBD(ErrorSinConexion, QStringLiteral("El servidor %1:%2 no aceptó una conexión cifrada (TLS); no se usa sin ella.")
                                             .arg(host)

@@ -6,8 +6,11 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <memory>
 #include <stdexcept>
 #include <vector>
+
+class TunelTls;
 
 // A failing statement or connection: the server's number and description.
 class ErrorBD : public std::runtime_error {
@@ -21,6 +24,8 @@ public:
 
 // Returned by OpenConnection when the server cannot be reached.
 constexpr int ErrorSinConexion = 40003;
+// A node of a cluster that answered but is not ready to serve (1047, as the server says it).
+constexpr int NodoNoListo = 1047;
 
 // True when the server itself answered with the error (a deadlock, a lock wait,
 // a refused value): the connection still works and the work can be retried.
@@ -121,12 +126,16 @@ public:
                         const QString &baseDatos, int puerto, const QString &socket = {});
     bool abierta() const;
     // After the connection was lost: the next node of the list that answers (the
-    // same one again when it is the only one). False when none does.
+    // same one again when it is the only one). While nodes answer but none is
+    // ready (a cluster without its primary component, a node still joining), they
+    // are asked again for `esperaCluster` seconds. False when none is ready.
     bool reconecta();
+    int esperaCluster = 30;
     // "host:port" of the node in use.
     QString nodo() const;
-    // A lost connection (the server or its node went away, or it was killed):
-    // what was not committed is gone, and reconecta() may find another node.
+    // A lost connection (the server or its node went away, or it was killed, or its
+    // node left the cluster's primary component): what was not committed is gone,
+    // and reconecta() may find another node.
     static bool perdida(const ErrorBD &e);
 
     // How long an answer is waited for, in seconds, before the connection counts
@@ -159,6 +168,7 @@ private:
     int m_nodo = 0;
     QString m_usuario, m_password, m_baseDatos, m_socket;
     int m_transacciones = 0;   // open Transaccion guards
+    std::unique_ptr<TunelTls> m_tunel;
 };
 
 // Writes the row `nombre` of `candados` in the caller's transaction. Two

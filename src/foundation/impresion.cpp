@@ -26,6 +26,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <cups/cups.h>
+
 QString AlineaDerecha(int n, const QString &texto)
 {
     const QString limpio = texto.trimmed();
@@ -462,8 +464,23 @@ QStringList DocumentoImpresion::guardaEnCarpeta(const QString &carpeta) const
 
 namespace {
 
+// Whether CUPS knows the queue (the system's default when `nombre` is empty) and
+// takes jobs for it. A queue it does not know would take the job without a word
+// and print nothing.
+bool colaAcepta(const QString &nombre)
+{
+    const QByteArray cola = nombre.toUtf8();
+    cups_dest_t *dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, nombre.isEmpty() ? nullptr : cola.constData(), nullptr);
+    if (!dest) return false;
+    const char *acepta = cupsGetOption("printer-is-accepting-jobs", dest->num_options, dest->options);
+    const bool si = !acepta || qstrcmp(acepta, "false") != 0;
+    cupsFreeDests(1, dest);
+    return si;
+}
+
 bool imprimeEnImpresora(const DocumentoImpresion &doc, const QString &nombre, const QString &titulo)
 {
+    if (!colaAcepta(nombre)) return false;
     QPrinter impresora(QPrinter::HighResolution);
     if (!nombre.isEmpty()) impresora.setPrinterName(nombre);
     if (!impresora.isValid() || impresora.outputFormat() != QPrinter::NativeFormat) return false;

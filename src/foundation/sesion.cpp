@@ -14,16 +14,19 @@
 #include <unistd.h>
 
 namespace {
-// Who holds a mark: the machine, the process and when it started.
+// Who holds a mark: the machine (its name as people read it, and its own id),
+// the process and when it started.
 struct Titular {
     QString equipo;
+    QString maquina;
     long long proceso = 0;
     QString arranque;
 };
 
 const Titular &estaCaja()
 {
-    static const Titular t{QSysInfo::machineHostName(), ::getpid(), Sesion::arranqueDeProceso(::getpid())};
+    static const Titular t{QSysInfo::machineHostName(), QString::fromLatin1(QSysInfo::machineUniqueId()).left(64), ::getpid(),
+                           Sesion::arranqueDeProceso(::getpid())};
     return t;
 }
 
@@ -66,8 +69,8 @@ QString cajaDe(const Campo &equipo, const Campo &proceso)
     return equipo.texto().left(100) + QStringLiteral(", proceso ") + proceso.texto();
 }
 
-const QString SinMarca = QStringLiteral(
-    "enSistema = '0', marcaEquipo = NULL, marcaProceso = NULL, marcaArranque = NULL, marcaLatido = NULL");
+const QString SinMarca = QStringLiteral("enSistema = '0', marcaEquipo = NULL, marcaMaquina = NULL, marcaProceso = NULL, "
+                                        "marcaArranque = NULL, marcaLatido = NULL");
 }
 
 Sesion::Sesion(Conexion &conexion, QObject *parent) : QObject(parent), m_conexion(conexion) {}
@@ -125,7 +128,8 @@ bool Sesion::tomaMarca(const UsuarioVerificado &u, const QString &condicion)
     return m_conexion
                .Execute(QStringLiteral("UPDATE huser SET enSistema = '1', totalAccesos = COALESCE(totalaccesos, 0) + 1,"
                                        " marcaEquipo = '")
-                        + Q(t.equipo) + QStringLiteral("', marcaProceso = ") + QString::number(t.proceso)
+                        + Q(t.equipo) + QStringLiteral("', marcaMaquina = ") + textoONulo(t.maquina)
+                        + QStringLiteral(", marcaProceso = ") + QString::number(t.proceso)
                         + QStringLiteral(", marcaArranque = ") + textoONulo(t.arranque)
                         + QStringLiteral(", marcaLatido = UTC_TIMESTAMP() WHERE numero = '") + QString::number(u.numero)
                         + QStringLiteral("' AND ") + condicion)
@@ -150,10 +154,10 @@ bool Sesion::marcaEntrada(const UsuarioVerificado &u)
     }
     const QString silencio = QStringLiteral("marcaLatido < UTC_TIMESTAMP() - INTERVAL %1 MINUTE").arg(MinutosSinLatido);
     Recordset rs = m_conexion.Execute(
-        QStringLiteral("SELECT enSistema, marcaEquipo, marcaProceso, marcaArranque, marcaLatido, ") + silencio
+        QStringLiteral("SELECT enSistema, marcaEquipo, marcaMaquina, marcaProceso, marcaArranque, marcaLatido, ") + silencio
         + QStringLiteral(" AS callada FROM huser WHERE numero = '") + QString::number(u.numero) + u'\'');
     if (rs.RecordCount() == 0 || rs.Fields("enSistema").Value().toLongLong() != 1) return false;
-    const Campo equipo = rs.Fields("marcaEquipo"), proceso = rs.Fields("marcaProceso");
+    const Campo equipo = rs.Fields("marcaEquipo"), maquina = rs.Fields("marcaMaquina"), proceso = rs.Fields("marcaProceso");
     const Campo arranque = rs.Fields("marcaArranque"), latido = rs.Fields("marcaLatido");
     const bool callada = rs.Fields("callada").Value().toLongLong() == 1;
     rs.CloseRecordset();
@@ -163,12 +167,16 @@ bool Sesion::marcaEntrada(const UsuarioVerificado &u)
     // Taken only as it was read: when another till took it first, or the
     // holder gave a sign of life meanwhile, the statement changes nothing.
     QString condicion = QStringLiteral("enSistema = 1 AND marcaEquipo = ") + campoONulo(equipo)
+                        + QStringLiteral(" AND marcaMaquina <=> ") + campoONulo(maquina)
                         + QStringLiteral(" AND marcaProceso <=> ") + campoONulo(proceso)
                         + QStringLiteral(" AND marcaArranque <=> ") + campoONulo(arranque)
                         + QStringLiteral(" AND marcaLatido <=> ") + campoONulo(latido);
     const QString caja = cajaDe(equipo, proceso);
     QString motivo;
-    if (equipo.texto() == estaCaja().equipo && procesoTerminado(proceso.Value().toLongLong(), arranque.texto())) {
+    // A process of this machine, told by the machine's own id: another one of the same name
+    // (a cloned image) may run a till under the same number.
+    const bool deAqui = !estaCaja().maquina.isEmpty() && maquina.texto() == estaCaja().maquina;
+    if (deAqui && procesoTerminado(proceso.Value().toLongLong(), arranque.texto())) {
         motivo = QStringLiteral("Entrada tomada de la caja %1, que ya no estaba abierta").arg(caja);
     } else if (callada) {
         motivo = QStringLiteral("Entrada tomada de la caja %1, sin señal por más de %2 minutos").arg(caja).arg(MinutosSinLatido);
@@ -188,7 +196,8 @@ QString Sesion::esDeEstaCaja() const
 {
     const Titular &t = estaCaja();
     return QStringLiteral("numero = '") + QString::number(m_numero) + QStringLiteral("' AND enSistema = 1 AND marcaEquipo = '")
-           + Q(t.equipo) + QStringLiteral("' AND marcaProceso = ") + QString::number(t.proceso)
+           + Q(t.equipo) + QStringLiteral("' AND marcaMaquina <=> ") + textoONulo(t.maquina)
+           + QStringLiteral(" AND marcaProceso = ") + QString::number(t.proceso)
            + QStringLiteral(" AND marcaArranque <=> ") + textoONulo(t.arranque);
 }
 

@@ -75,11 +75,12 @@ QString Usuarios::AgregaUsuario(const DatosUsuario &d)
                     + QStringLiteral("' and borrado <> 1 for update"))
             .RecordCount() > 0)
         return QStringLiteral("Ya existe el usuario %1; escriba otro nombre de usuario.").arg(usuario);
-    m_c.Execute(QStringLiteral("INSERT INTO huser (username, userpassword, nombre, nivel, totalaccesos, borrado)")
+    // The administrator chose the password and knows it: the user makes it their own at the first login.
+    m_c.Execute(QStringLiteral("INSERT INTO huser (username, userpassword, nombre, nivel, totalaccesos, borrado, cambiarPassword)")
                 + QStringLiteral(" VALUES ") + QStringLiteral(" ('") + Q(usuario) + QStringLiteral("', ")
                 + QStringLiteral(" '") + Q(guardada) + QStringLiteral("', ") + QStringLiteral(" '") + Q(d.nombre.trimmed())
                 + QStringLiteral("', ") + QStringLiteral(" '") + Q(d.nivel) + QStringLiteral("', ")
-                + QStringLiteral(" '0', '0')"))
+                + QStringLiteral(" '0', '0', 1)"))
         .CloseRecordset();
     tx.commit();
     return {};

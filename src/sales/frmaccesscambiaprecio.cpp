@@ -74,6 +74,14 @@ void frmAccessCambiaPrecio::Validar()
 {
     const auto u = m_acceso->Verifica(m_sesion.conexion());
     if (!u) return;
+    // A first password (the first data's, or one an administrator gave) is known to others.
+    if (u->cambiarPassword) {
+        m_acceso->txtPassword()->clear();
+        Mensajes::critico(QStringLiteral("El usuario %1 debe cambiar su contraseña antes de autorizar: que entre al sistema "
+                                         "con ella y elija una nueva.")
+                              .arg(u->username));
+        return;
+    }
     if (u->nivel != QLatin1String("ADMI")) {
         Mensajes::critico(QStringLiteral("Requiere de acceso de supervisor, este intento será guardado en la Bitacora."));
         m_sesion.GuardaBitacora(QStringLiteral("El usuario intento Modificar Precio del Articulo"));

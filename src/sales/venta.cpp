@@ -17,6 +17,9 @@ QString claveNueva()
     return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(b), sizeof b).toHex());
 }
 
+// How often a save or payment cut by a lost connection is run again on the next node.
+constexpr int IntentosPorCorte = 3;
+
 // The server refuses every change while the shop's database is being restored.
 bool soloLectura(const ErrorBD &e) { return e.numero == 1290; }
 }
@@ -371,7 +374,8 @@ Venta::TrasFalla Venta::trasFalla(const ErrorBD &e, int intento, const QString &
         pausaTrasConflicto(intento);
         return TrasFalla::Repetir;
     }
-    if (intento > 0) return TrasFalla::Fallida;
+    // A node may die, or leave the cluster, again while the work is run once more.
+    if (intento >= IntentosPorCorte) return TrasFalla::Fallida;
     Conexion &c = m_sesion.conexion();
     if (!Conexion::perdida(e) || !c.abierta()) return TrasFalla::Fallida;
     // A commit still under way is not seen here; the next try then meets its
