@@ -37,6 +37,7 @@ private slots:
     void turnoAbiertoMientrasSeAvisa();
     void dosCajasAbrenTurnoALaVez();
     void mismoUsuarioEnDosCajas();
+    void baseEnRestauracion();
     void conflictosDeCertificacion_data();
     void conflictosDeCertificacion();
 
@@ -280,6 +281,46 @@ void TstCajas::mismoUsuarioEnDosCajas()
     // Only the verified row changed, once; the deleted one of the same name kept its values.
     QCOMPARE(Prueba::filas("select borrado, totalaccesos, enSistema from huser order by numero"),
              QStringList({"1|3|0", "0|1|1"}));
+}
+
+// While the shop's database is restored the server takes no change (read-only):
+// the cashier is told so, the sale stays on screen, and the till goes on.
+void TstCajas::baseEnRestauracion()
+{
+    // The server's own refusal, as a read-only server gives it, for this test's database only.
+    const QString rehusa = "SIGNAL SQLSTATE 'HY000' SET MYSQL_ERRNO = 1290, MESSAGE_TEXT = "
+                           "'The MariaDB server is running with the --read-only option so it cannot execute this statement'";
+    Prueba::ejecuta("create trigger restaurando_ticket before insert on ticket for each row " + rehusa);
+    Prueba::ejecuta("create trigger restaurando_bitacora before insert on bitacora for each row " + rehusa);
+    auto quita = qScopeGuard([] {
+        Prueba::ejecuta("drop trigger if exists restaurando_ticket");
+        Prueba::ejecuta("drop trigger if exists restaurando_bitacora");
+    });
+    Prueba::Mensajero msj;
+    Prueba::FinCapturado fin;
+    frmVentas *v = m_p->abreVentas();
+    escanea(v, "750100");
+    boton(v, "cmdCobrar")->click();
+    QCOMPARE(msj.vistos.size(), 1);
+    QCOMPARE(msj.vistos[0].titulo, QStringLiteral("Venta no guardada"));
+    QVERIFY2(msj.vistos[0].texto.startsWith("No se guardó la venta: la base de datos de la tienda se está restaurando"),
+             qPrintable(msj.vistos[0].texto));
+    QCOMPARE(v->venta().lineas().size(), 1);
+    QVERIFY(!v->venta().TicketGuardado());
+    QCOMPARE(Prueba::valor("select count(*) from ticket"), "0");
+    // Any other change the program makes meanwhile is told the same way, and nothing ends.
+    msj.vistos.clear();
+    protegido([this] { m_p->sesion().GuardaBitacora("Apertura del cajón sin venta"); });
+    QCOMPARE(msj.vistos.size(), 1);
+    QCOMPARE(msj.vistos[0].titulo, QStringLiteral("Base de datos en restauración"));
+    QCOMPARE(fin.codigos, QList<int>());
+    // Once the restore ends the same sale is charged.
+    quita.dismiss();
+    Prueba::ejecuta("drop trigger restaurando_ticket");
+    Prueba::ejecuta("drop trigger restaurando_bitacora");
+    msj.vistos.clear();
+    boton(v, "cmdCobrar")->click();
+    QCOMPARE(Prueba::valor("select count(*) from ticket"), "1");
 }
 
 void TstCajas::conflictosDeCertificacion_data()
