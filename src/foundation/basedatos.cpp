@@ -204,8 +204,10 @@ bool Conexion::reconecta()
     const int desde = m_nodo;
     QElapsedTimer reloj;
     reloj.start();
+    // Once a node answered "not ready", the cluster is forming: it is waited for,
+    // whatever its nodes say meanwhile.
+    bool respondio = false;
     for (;;) {
-        bool respondio = false;
         // The nodes after the one that failed first, that one last (it may have come back).
         for (int k = 1; k <= n; ++k) {
             try {
