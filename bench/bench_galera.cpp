@@ -40,7 +40,9 @@ void cuenta(Config &c, const QString &nodos)
     c.certificadoCa.clear();
 }
 
-QString ultimaSentencia;
+// The till's last statements, with when each started (ms into the sale), for what a stopped till says.
+QStringList ultimasSentencias;
+QElapsedTimer relojVenta;
 
 // One till: says "listo", waits for the word, then sells and says each sale ("T numero ms").
 int correCaja(int numero, const QString &nodos, int ventas, unsigned semilla)
@@ -54,10 +56,14 @@ int correCaja(int numero, const QString &nodos, int ventas, unsigned semilla)
         const Surtido s = surtido(numero, 3);
         std::mt19937 g(semilla);
         // What a till that stops says: the statement it was at.
-        DatosBench::bd().antesDeEjecutar = [](const QString &sql) { ultimaSentencia = sql.left(100); };
+        DatosBench::bd().antesDeEjecutar = [](const QString &sql) {
+            ultimasSentencias << QStringLiteral("%1 ms %2").arg(relojVenta.elapsed()).arg(sql.left(60));
+            if (ultimasSentencias.size() > 12) ultimasSentencias.removeFirst();
+        };
         anuncia(QStringLiteral("listo"));
         if (!esperaLinea()) return 2;
         for (int i = 0; i < ventas; ++i) {
+            relojVenta.start();
             Venta v(sesion);
             // A sale that finds the shift closed and none open opens one, as the sales screen does.
             v.abreTurno = [&sesion] { return Turno(sesion).CrearTurno() != 0; };
@@ -77,8 +83,8 @@ int correCaja(int numero, const QString &nodos, int ventas, unsigned semilla)
         }
         anuncia(QStringLiteral("F"));
     } catch (const std::exception &e) {
-        anuncia(QStringLiteral("X error ") + QString::fromUtf8(e.what()) + QStringLiteral(" (en: ") + ultimaSentencia
-                + QStringLiteral(")"));
+        anuncia(QStringLiteral("X error ") + QString::fromUtf8(e.what()) + QStringLiteral(" a los %1 ms; antes: ").arg(relojVenta.elapsed())
+                + ultimasSentencias.join(QStringLiteral(" | ")));
         return 2;
     }
     return 0;
@@ -381,7 +387,8 @@ int simulacroGalera(const QStringList &opciones)
         shell(QStringLiteral("kill -KILL $(cat '%1/n2/mariadbd.pid')").arg(d), x);
         caida.start();
         QThread::msleep(3000);
-        shell(QStringLiteral("inicia_nodo_galera '%1/n2' '%1/n2.sock' %2 %3 %4 >>'%1/n2.log' 2>&1").arg(d).arg(s + 1).arg(g + 3).arg(cluster), x);
+        shell(QStringLiteral("MARIADB_ESPERA=180 inicia_nodo_galera '%1/n2' '%1/n2.sock' %2 %3 %4 >>'%1/n2.log' 2>&1")
+                  .arg(d).arg(s + 1).arg(g + 3).arg(cluster), x);
         segundosFuera = caida.elapsed() / 1000.0;
         volvio = x;
     }, out);

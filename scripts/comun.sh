@@ -79,8 +79,10 @@ inicia_mariadb() {
     --secure-file-priv="$d.archivos" --tmpdir="$d.tmp" --pid-file="$d/mariadbd.pid" --log-error="$d/mariadbd.err" \
     --character-set-server=utf8mb4 --collation-server=utf8mb4_unicode_ci \
     --skip-name-resolve ${MARIADB_OPCIONES:-} "$@" </dev/null >/dev/null 2>&1 &
+  # MARIADB_ESPERA: seconds to wait for it (30 unless given; a node receiving a whole
+  # state transfer takes longer).
   local i
-  for i in $(seq 1 300); do
+  for i in $(seq 1 $((${MARIADB_ESPERA:-30} * 10))); do
     mariadb-admin --no-defaults --socket="$s" -u"$yo" ping >/dev/null 2>&1 && return 0
     sleep 0.1
   done
@@ -216,13 +218,14 @@ inicia_servidor_propio() {
 # opciones_galera DIRECCION PUERTO CLUSTER [MORE_PROVIDER_OPTIONS]: the server options of
 # a Galera node (galera-4) at DIRECCION, one a line: group traffic on PUERTO, incremental
 # state transfer on PUERTO+1, full state transfer (mariadb-backup, through the socket as
-# the user running it) on PUERTO+2.
+# the user running it) on PUERTO+2. Flow control waits for a queue of 128 writesets, not
+# 16: with it engaged when a node dies, the others cannot form the cluster again without it.
 opciones_galera() {
   local d=$1 g=$2
   printf '%s\n' --binlog-format=ROW --default-storage-engine=InnoDB --innodb-autoinc-lock-mode=2 --wsrep-on=ON \
     --wsrep-provider=/usr/lib/galera/libgalera_smm.so --wsrep-cluster-name=quelvo --wsrep-cluster-address="$3" \
     --wsrep-node-address="$d:$g" \
-    --wsrep-provider-options="gmcast.listen_addr=tcp://$d:$g;ist.recv_addr=$d:$((g + 1))${4:+;$4}" \
+    --wsrep-provider-options="gmcast.listen_addr=tcp://$d:$g;ist.recv_addr=$d:$((g + 1));gcs.fc_limit=128${4:+;$4}" \
     --wsrep-sst-method=mariabackup --wsrep-sst-auth="$(id -un):" --wsrep-sst-receive-address="$d:$((g + 2))"
 }
 

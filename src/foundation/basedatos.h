@@ -130,7 +130,7 @@ public:
     // ready (a cluster without its primary component, a node still joining), they
     // are asked again for `esperaCluster` seconds. False when none is ready.
     bool reconecta();
-    int esperaCluster = 30;
+    int esperaCluster = 60;
     // "host:port" of the node in use.
     QString nodo() const;
     // A lost connection (the server or its node went away, or it was killed, or its
