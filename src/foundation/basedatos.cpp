@@ -214,7 +214,8 @@ bool Conexion::reconecta()
                 abreNodo((desde + k) % n);
                 return true;
             } catch (const ErrorBD &e) {
-                respondio = respondio || e.numero == NodoNoListo;
+                // Whatever a node that took the connection answered, it is there: not ready yet.
+                respondio = respondio || e.numero != ErrorSinConexion;
             }
         }
         cierra();
@@ -227,6 +228,7 @@ bool Conexion::reconecta()
 void Conexion::abreNodo(int i)
 {
     cierra();
+    ++m_sesiones;
     m_nodo = i;
     const QString host = m_nodos[i].host, socket = m_socket, usuario = m_usuario;
     const int puerto = m_nodos[i].puerto;
@@ -295,8 +297,12 @@ void Conexion::abreNodo(int i)
     prepara(QStringLiteral("SET NAMES utf8mb4 COLLATE utf8mb4_unicode_ci"));
     // A node of a cluster that is not part of its primary component (or still
     // joining it) refuses every statement: another node serves meanwhile.
-    if (prepara(QStringLiteral("SELECT @@wsrep_on")).Fields(0).texto() == QLatin1String("1")
-        && prepara(QStringLiteral("SHOW STATUS LIKE 'wsrep_ready'")).Fields(1).texto() != QLatin1String("ON")) {
+    const Recordset galera = prepara(QStringLiteral("SELECT @@wsrep_on"));
+    const Recordset listo = galera.RecordCount() > 0 && galera.Fields(0).texto() == QLatin1String("1")
+                                ? prepara(QStringLiteral("SHOW STATUS LIKE 'wsrep_ready'"))
+                                : Recordset();
+    if (galera.RecordCount() > 0 && galera.Fields(0).texto() == QLatin1String("1")
+        && (listo.RecordCount() == 0 || listo.Fields(1).texto() != QLatin1String("ON"))) {
         cierra();
         throw ErrorBD(NodoNoListo, QStringLiteral("El nodo %1:%2 del cluster no está listo (fuera del componente primario).")
                                        .arg(host)
@@ -396,6 +402,7 @@ void Candado(Conexion &c, const QString &nombre)
 Transaccion::Transaccion(Conexion &c) : m_c(c)
 {
     m_c.Execute(QStringLiteral("START TRANSACTION"));
+    m_sesion = m_c.m_sesiones;
     ++m_c.m_transacciones;
 }
 
@@ -403,6 +410,9 @@ Transaccion::~Transaccion()
 {
     if (m_hecha) return;
     --m_c.m_transacciones;
+    // The session it began in is gone, and its server rolled it back then; the
+    // connection in use now holds no transaction of this guard.
+    if (m_sesion != m_c.m_sesiones) return;
     try {
         m_c.Execute(QStringLiteral("ROLLBACK"));
     } catch (...) {

@@ -168,6 +168,7 @@ private:
     int m_nodo = 0;
     QString m_usuario, m_password, m_baseDatos, m_socket;
     int m_transacciones = 0;   // open Transaccion guards
+    long long m_sesiones = 0;  // sessions opened so far: a reconnection starts a new one
     std::unique_ptr<TunelTls> m_tunel;
 };
 
@@ -208,5 +209,6 @@ public:
     void commit();
 private:
     Conexion &m_c;
+    long long m_sesion = 0;    // the connection's session it began in
     bool m_hecha = false;
 };

@@ -377,7 +377,9 @@ Venta::TrasFalla Venta::trasFalla(const ErrorBD &e, int intento, const QString &
     // A node may die, or leave the cluster, again while the work is run once more.
     if (intento >= IntentosPorCorte) return TrasFalla::Fallida;
     Conexion &c = m_sesion.conexion();
-    if (!Conexion::perdida(e) || !c.abierta()) return TrasFalla::Fallida;
+    if (!Conexion::perdida(e)) return TrasFalla::Fallida;
+    // No node took over when the cut came: they are asked again (the cluster may be forming).
+    if (!c.abierta() && !c.reconecta()) return TrasFalla::Fallida;
     // A commit still under way is not seen here; the next try then meets its
     // key and waits for it.
     return guardadaCon(clave, true) ? TrasFalla::Hecha : TrasFalla::Repetir;
