@@ -53,7 +53,11 @@ int correCaja(int numero, const QString &nodos, int ventas, unsigned semilla)
         Sesion sesion(DatosBench::bd());
         sesion.ponUsuario(QStringLiteral("caja%1").arg(numero), QStringLiteral("CAJA"));
         sesion.ponTurno(Turno(sesion).AccesoAlTurno());
+        // The catalogue as the cluster holds it: a node that joined a moment ago applies it first.
+        DatosBench::bd().Execute(QStringLiteral("SET SESSION wsrep_sync_wait = 1"));
         const Surtido s = surtido(numero, 3);
+        DatosBench::bd().Execute(QStringLiteral("SET SESSION wsrep_sync_wait = 0"));
+        if (s.comunes.isEmpty()) throw std::runtime_error("la caja no vio ningún artículo");
         std::mt19937 g(semilla);
         // What a till that stops says: the statement it was at.
         DatosBench::bd().antesDeEjecutar = [](const QString &sql) {

@@ -5,6 +5,7 @@
 
 #include "foundation/instalacion.h"
 
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <chrono>
@@ -77,6 +78,8 @@ void TstReintento::cortes_data()
         QTest::addRow("%s: nodo muerto antes del commit", que) << pago << "antes";
         // The node commits and dies before answering: stored, so it does not run again.
         QTest::addRow("%s: nodo muerto tras el commit", que) << pago << "despues";
+        // Refused by the cluster (three times), and its node dies as the next try begins.
+        QTest::addRow("%s: conflictos y el nodo muere al volver a empezar", que) << pago << "conflictos y muerto";
     }
 }
 
@@ -90,14 +93,20 @@ void TstReintento::cortes()
     v.CambiaCantidad(0, Dinero::deEntero(2));
     if (pago) QCOMPARE(v.GuardaTicket(), Venta::Resultado::Hecho);
 
-    bool hecho = false;
+    bool hecho = false, muerto = false;
     int commits = 0;
+    const int conflictos = corte == "conflictos y muerto" ? 3 : 1;
     m_caja->antesDeEjecutar = [&](const QString &sql) {
+        if (corte == "conflictos y muerto" && hecho && !muerto && sql == "START TRANSACTION") {
+            muerto = true;
+            Prueba::ejecuta("KILL CONNECTION " + m_caja->Execute("SELECT CONNECTION_ID()").Fields(0).texto());
+            return;
+        }
         if (sql != "COMMIT") return;
         ++commits;
         if (hecho) return;
-        hecho = true;
-        if (corte == "conflicto")
+        hecho = commits >= conflictos;
+        if (corte.startsWith("conflicto"))
             throw ErrorBD(1213, "WSREP detected deadlock/conflict and aborted the transaction. Try restarting the transaction");
         const QString id = m_caja->Execute("SELECT CONNECTION_ID()").Fields(0).texto();
         if (corte == "despues") m_caja->Execute("COMMIT");
@@ -113,7 +122,7 @@ void TstReintento::cortes()
     m_caja->antesDeEjecutar = nullptr;
     QCOMPARE(r, Venta::Resultado::Hecho);
     QVERIFY(hecho);
-    QCOMPARE(commits, 2);
+    QCOMPARE(commits, conflictos + 1);
     // Once: one ticket, its one line, its stock taken once, one payment when paid.
     QCOMPARE(Prueba::filas("select id_ticket, pagada from ticket"),
              QStringList{QString::number(v.numero()) + "|" + (pago ? "1" : "0")});
@@ -192,6 +201,7 @@ void TstReintento::commitLento()
     v.AgregaArticuloTicket("COCA 600", 1, Dinero::deEntero(15), Dinero::deEntero(10));
     if (pago) QCOMPARE(v.GuardaTicket(), Venta::Resultado::Hecho);
 
+    const QString primera = caja.Execute("SELECT CONNECTION_ID()").Fields(0).texto();
     // The server's administrator holds every commit for longer than the till waits.
     const passwd *yo = ::getpwuid(::geteuid());
     std::promise<QString> retenido;
@@ -203,15 +213,16 @@ void TstReintento::commitLento()
             a.Execute("BACKUP STAGE START");
             a.Execute("BACKUP STAGE BLOCK_COMMIT");
             retenido.set_value(QString());
-            // Let go once the till's answer timed out and its next try is under way
-            // beside the held commit.
+            // Let go once the till's answer timed out and it came back on a new
+            // connection (the server may keep the first commit waiting, or drop it
+            // with the connection: either way the work must be stored once).
             const auto hasta = std::chrono::steady_clock::now() + std::chrono::seconds(20);
             while (std::chrono::steady_clock::now() < hasta
-                   && a.Execute("select count(*) from information_schema.processlist where user = 'caja' and command = 'Query'")
+                   && a.Execute("select count(*) from information_schema.processlist where user = 'caja' and id <> " + primera)
                               .Fields(0)
                               .Value()
                               .toInt()
-                          < 2)
+                          == 0)
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             a.Execute("BACKUP STAGE END");
         } catch (const std::exception &e) {
@@ -222,6 +233,10 @@ void TstReintento::commitLento()
     const QString antes = retenido.get_future().get();
     Venta::Resultado r = Venta::Resultado::Rechazado;
     QString fallo;
+    QStringList traza;
+    QElapsedTimer reloj;
+    reloj.start();
+    caja.antesDeEjecutar = [&](const QString &sql) { traza << QString::number(reloj.elapsed()) + " " + sql.left(50); };
     try {
         if (antes.isEmpty() && pago) {
             v.ponRecibido(Dinero::deEntero(20));
@@ -234,7 +249,7 @@ void TstReintento::commitLento()
     }
     admin.join();
     QVERIFY2(error.isEmpty(), qPrintable(error));
-    QVERIFY2(fallo.isEmpty(), qPrintable(fallo));
+    QVERIFY2(fallo.isEmpty(), qPrintable(fallo + "\n" + traza.join("\n")));
     QCOMPARE(r, Venta::Resultado::Hecho);
     auto valor = [&caja](const QString &sql) { return caja.Execute(sql).Fields(0).texto(); };
     QCOMPARE(valor("select count(*) from ticket"), "1");

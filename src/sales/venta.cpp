@@ -361,21 +361,21 @@ Venta::Resultado Venta::conTurno(const std::function<Resultado()> &paso)
 Venta::Resultado Venta::GuardaTicket()
 {
     if (TicketGuardado()) return Resultado::Hecho;
-    return conTurno([this] { return guardaUnaVez(); });
+    return conTurno([this] { return guardaUnaVez(Intentos()); });
 }
 
 // A save or payment cut by its node's death, or refused by the cluster's
 // certification (its deadlock error), runs again, whole, on the connection now
 // in use; one whose key is found stored is not run again, so it is stored once.
-Venta::TrasFalla Venta::trasFalla(const ErrorBD &e, int intento, const QString &clave)
+Venta::TrasFalla Venta::trasFalla(const ErrorBD &e, Intentos &intentos, const QString &clave)
 {
     if (e.numero == 1213) {
-        if (intento + 1 >= IntentosPorConflicto) return TrasFalla::Fallida;
-        pausaTrasConflicto(intento);
+        if (++intentos.conflictos >= IntentosPorConflicto) return TrasFalla::Fallida;
+        pausaTrasConflicto(intentos.conflictos - 1);
         return TrasFalla::Repetir;
     }
     // A node may die, or leave the cluster, again while the work is run once more.
-    if (intento >= IntentosPorCorte) return TrasFalla::Fallida;
+    if (intentos.cortes++ >= IntentosPorCorte) return TrasFalla::Fallida;
     Conexion &c = m_sesion.conexion();
     if (!Conexion::perdida(e)) return TrasFalla::Fallida;
     // No node took over when the cut came: they are asked again (the cluster may be forming).
@@ -428,7 +428,7 @@ Venta::Resultado Venta::fallida(const ErrorBD &e)
     return servidorOcupado(e) ? Resultado::Rehusado : Resultado::Rechazado;
 }
 
-Venta::Resultado Venta::guardaUnaVez(int intento)
+Venta::Resultado Venta::guardaUnaVez(Intentos intentos)
 {
     if (m_claveGuardado.isEmpty()) m_claveGuardado = claveNueva();
     long long turno = 0;
@@ -450,8 +450,8 @@ Venta::Resultado Venta::guardaUnaVez(int intento)
             tx.commit();
         }
     } catch (const ErrorBD &e) {
-        const TrasFalla t = trasFalla(e, intento, m_claveGuardado);
-        if (t == TrasFalla::Repetir) return guardaUnaVez(intento + 1);
+        const TrasFalla t = trasFalla(e, intentos, m_claveGuardado);
+        if (t == TrasFalla::Repetir) return guardaUnaVez(intentos);
         if (t == TrasFalla::Fallida) {
             const Resultado r = fallida(e);
             // Rolled back by the guard: nothing of this ticket is stored; the number goes back to a prediction.
@@ -491,11 +491,11 @@ void Venta::PreparaPagoTarjeta()
 
 Venta::Resultado Venta::RegistraPago(const QString &cuenta, const QString &concepto, Dinero importe, const QString &pagada)
 {
-    return conTurno([&] { return registraUnaVez(cuenta, concepto, importe, pagada); });
+    return conTurno([&] { return registraUnaVez(cuenta, concepto, importe, pagada, Intentos()); });
 }
 
 Venta::Resultado Venta::registraUnaVez(const QString &cuenta, const QString &concepto, Dinero importe,
-                                       const QString &pagada, int intento)
+                                       const QString &pagada, Intentos intentos)
 {
     Conexion &c = m_sesion.conexion();
     const QString ticket = QString::number(m_numero);
@@ -536,8 +536,8 @@ Venta::Resultado Venta::registraUnaVez(const QString &cuenta, const QString &con
             tx.commit();
         }
     } catch (const ErrorBD &e) {
-        const TrasFalla t = trasFalla(e, intento, m_clavePago);
-        if (t == TrasFalla::Repetir) return registraUnaVez(cuenta, concepto, importe, pagada, intento + 1);
+        const TrasFalla t = trasFalla(e, intentos, m_clavePago);
+        if (t == TrasFalla::Repetir) return registraUnaVez(cuenta, concepto, importe, pagada, intentos);
         if (t == TrasFalla::Fallida) return fallida(e);
     }
     return pagoHecho(turno, cuenta);

@@ -181,10 +181,16 @@ private:
     bool cambiaLinea(int fila, const LineaVenta &nueva);
     long long turnoVigente();
     Resultado conTurno(const std::function<Resultado()> &paso);
-    Resultado guardaUnaVez(int intento = 0);
+    // The tries a save or payment has had: refused by the cluster, cut with its node.
+    struct Intentos {
+        int conflictos = 0;
+        int cortes = 0;
+    };
+    Resultado guardaUnaVez(Intentos intentos);
     // What a failed save or payment leaves: to run once more, already stored, or failed.
     enum class TrasFalla { Repetir, Hecha, Fallida };
-    TrasFalla trasFalla(const ErrorBD &e, int intento, const QString &clave);
+    // Counts the failure in `intentos`.
+    TrasFalla trasFalla(const ErrorBD &e, Intentos &intentos, const QString &clave);
     Resultado fallida(const ErrorBD &e);
     // The ticket stored under a save's or payment's key, 0 when none; read on a
     // cluster's node only after it applied every commit before the read.
@@ -195,7 +201,7 @@ private:
     void sigueAlTurno(long long turno);
     Resultado RegistraPago(const QString &cuenta, const QString &concepto, Dinero importe, const QString &pagada);
     Resultado registraUnaVez(const QString &cuenta, const QString &concepto, Dinero importe, const QString &pagada,
-                             int intento = 0);
+                             Intentos intentos);
     void ponEstado(Estado e);
     void limpia();
     void marcaRecarga(const QString &seccion);
