@@ -6,10 +6,10 @@
 #include "datos_articulos.h"
 #include "simulacro.h"
 
-#include "foundation/basedatos.h"
-#include "foundation/sesion.h"
+#include "foundation/datos/basedatos.h"
+#include "foundation/datos/sesion.h"
+#include "foundation/datos/turno.h"
 #include "sales/venta.h"
-#include "shift/turno.h"
 
 #include <QElapsedTimer>
 #include <QProcess>

@@ -3,10 +3,10 @@
 #include "bench.h"
 #include "datos_articulos.h"
 
-#include "foundation/basedatos.h"
-#include "foundation/listgrid.h"
-#include "foundation/mdiprincipal.h"
-#include "foundation/sesion.h"
+#include "foundation/datos/basedatos.h"
+#include "foundation/datos/sesion.h"
+#include "foundation/vista/listgrid.h"
+#include "foundation/vista/mdiprincipal.h"
 #include "inventory/frmarticulos.h"
 
 #include <QApplication>

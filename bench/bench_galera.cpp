@@ -8,11 +8,11 @@
 #include "datos_articulos.h"
 #include "simulacro.h"
 
-#include "foundation/basedatos.h"
-#include "foundation/config.h"
-#include "foundation/sesion.h"
+#include "foundation/datos/basedatos.h"
+#include "foundation/datos/config.h"
+#include "foundation/datos/sesion.h"
+#include "foundation/datos/turno.h"
 #include "sales/venta.h"
-#include "shift/turno.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -69,8 +69,6 @@ int correCaja(int numero, const QString &nodos, int ventas, unsigned semilla)
         for (int i = 0; i < ventas; ++i) {
             relojVenta.start();
             Venta v(sesion);
-            // A sale that finds the shift closed and none open opens one, as the sales screen does.
-            v.abreTurno = [&sesion] { return Turno(sesion).CrearTurno() != 0; };
             v.AbreTicket();
             llenaVenta(v, s, g);
             int reintentos = 0;

@@ -3,8 +3,8 @@
 #include "bench.h"
 #include "datos_articulos.h"
 
-#include "foundation/basedatos.h"
-#include "foundation/listgrid.h"
+#include "foundation/datos/basedatos.h"
+#include "foundation/vista/listgrid.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -8,16 +8,16 @@
 #include "simulacro.h"
 
 #include "app/programa.h"
-#include "foundation/basedatos.h"
-#include "foundation/config.h"
-#include "foundation/contrasenas.h"
-#include "foundation/fin.h"
-#include "foundation/hojacalculo.h"
-#include "foundation/listgrid.h"
-#include "foundation/mdiprincipal.h"
-#include "foundation/mensajes.h"
+#include "foundation/datos/basedatos.h"
+#include "foundation/datos/config.h"
+#include "foundation/datos/contrasenas.h"
+#include "foundation/datos/fin.h"
+#include "foundation/datos/turno.h"
+#include "foundation/salida/hojacalculo.h"
+#include "foundation/vista/listgrid.h"
+#include "foundation/vista/mdiprincipal.h"
+#include "foundation/vista/mensajes.h"
 #include "sales/frmventas.h"
-#include "shift/turno.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -4,13 +4,13 @@
 #include "bench.h"
 #include "datos_articulos.h"
 
-#include "foundation/basedatos.h"
-#include "foundation/config.h"
-#include "foundation/hojacalculo.h"
-#include "foundation/listgrid.h"
-#include "foundation/mdiprincipal.h"
-#include "foundation/mensajes.h"
-#include "foundation/sesion.h"
+#include "foundation/datos/basedatos.h"
+#include "foundation/datos/config.h"
+#include "foundation/datos/sesion.h"
+#include "foundation/salida/hojacalculo.h"
+#include "foundation/vista/listgrid.h"
+#include "foundation/vista/mdiprincipal.h"
+#include "foundation/vista/mensajes.h"
 #include "management/frmreporteingresos.h"
 
 #include <QCoreApplication>

@@ -6,11 +6,11 @@
 #include "datos_articulos.h"
 #include "simulacro.h"
 
-#include "foundation/basedatos.h"
-#include "foundation/config.h"
-#include "foundation/sesion.h"
+#include "foundation/datos/basedatos.h"
+#include "foundation/datos/config.h"
+#include "foundation/datos/sesion.h"
+#include "foundation/datos/turno.h"
 #include "sales/venta.h"
-#include "shift/turno.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>

@@ -4,9 +4,9 @@
 #include "datos_articulos.h"
 
 #include "app/programa.h"
-#include "foundation/basedatos.h"
-#include "foundation/listgrid.h"
-#include "foundation/mdiprincipal.h"
+#include "foundation/datos/basedatos.h"
+#include "foundation/vista/listgrid.h"
+#include "foundation/vista/mdiprincipal.h"
 #include "sales/frmventas.h"
 
 #include <QApplication>

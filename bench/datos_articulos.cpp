@@ -1,8 +1,8 @@
 #include "datos_articulos.h"
 
-#include "foundation/basedatos.h"
-#include "foundation/config.h"
-#include "foundation/instalacion.h"
+#include "foundation/datos/basedatos.h"
+#include "foundation/datos/config.h"
+#include "foundation/datos/instalacion.h"
 
 #include <QElapsedTimer>
 #include <QSqlError>

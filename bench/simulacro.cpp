@@ -1,10 +1,10 @@
-#include "simulacro.h"
 #include "datos_articulos.h"
+#include "simulacro.h"
 
-#include "foundation/basedatos.h"
-#include "foundation/config.h"
-#include "foundation/sesion.h"
-#include "shift/turno.h"
+#include "foundation/datos/basedatos.h"
+#include "foundation/datos/config.h"
+#include "foundation/datos/sesion.h"
+#include "foundation/datos/turno.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

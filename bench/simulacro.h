@@ -3,7 +3,7 @@
 // checks they print, the ledger's rules read back from the database, and the
 // till processes they start (copies of quelvo-bench selling with the Venta
 // the screens use).
-#include "foundation/dinero.h"
+#include "foundation/datos/dinero.h"
 #include "sales/venta.h"
 
 #include <QMap>

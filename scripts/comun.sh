@@ -19,11 +19,14 @@ instala_paquetes() {
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends $faltan >/dev/null
 }
 
+# compila [TARGET...]: builds the targets named (everything without a name).
 compila() {
   if [ ! -f "$raiz/build/CMakeCache.txt" ]; then
     cmake -S "$raiz" -B "$raiz/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
   fi
-  cmake --build "$raiz/build" -j"$(nproc)" 2>&1 | grep -v -E '^\[ *[0-9]+%\]|^-- |Automatic MOC|Built target' || true
+  local -a objetivos=()
+  [ $# -eq 0 ] || objetivos=(--target "$@")
+  cmake --build "$raiz/build" -j"$(nproc)" "${objetivos[@]}" 2>&1 | grep -v -E '^\[ *[0-9]+%\]|^-- |Automatic MOC|Built target' || true
   [ "${PIPESTATUS[0]}" -eq 0 ]
 }
 

@@ -1,5 +1,5 @@
 #include "app/programa.h"
-#include "foundation/fin.h"
+#include "foundation/vista/protegido.h"
 
 int main(int argc, char **argv)
 {

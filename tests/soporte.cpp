@@ -1,10 +1,10 @@
 #include "soporte.h"
 
 #include "app/programa.h"
-#include "foundation/config.h"
-#include "foundation/fin.h"
-#include "foundation/instalacion.h"
-#include "foundation/mdiprincipal.h"
+#include "foundation/datos/config.h"
+#include "foundation/datos/fin.h"
+#include "foundation/datos/instalacion.h"
+#include "foundation/vista/mdiprincipal.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

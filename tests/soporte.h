@@ -1,8 +1,8 @@
 #pragma once
 // What every test program shares: its own database on the test server,
 // and hooks that read and answer message boxes and record the program's end.
-#include "foundation/basedatos.h"
-#include "foundation/mensajes.h"
+#include "foundation/datos/basedatos.h"
+#include "foundation/vista/mensajes.h"
 
 #include <QJsonObject>
 #include <QProcessEnvironment>

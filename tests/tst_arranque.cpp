@@ -1,12 +1,13 @@
 #include "soporte.h"
 
+#include "app/frmsplash.h"
 #include "app/programa.h"
-#include "foundation/config.h"
-#include "foundation/fin.h"
-#include "foundation/frmsplash.h"
-#include "foundation/fungen.h"
-#include "foundation/sesion.h"
-#include "foundation/mdiprincipal.h"
+#include "foundation/datos/config.h"
+#include "foundation/datos/fin.h"
+#include "foundation/datos/sesion.h"
+#include "foundation/vista/fungen.h"
+#include "foundation/vista/mdiprincipal.h"
+#include "foundation/vista/protegido.h"
 
 #include <QLabel>
 #include <QMdiArea>

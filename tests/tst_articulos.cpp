@@ -2,9 +2,9 @@
 #include "ventas_prueba.h"
 
 #include "app/programa.h"
-#include "foundation/config.h"
-#include "foundation/fin.h"
-#include "foundation/mdiprincipal.h"
+#include "foundation/datos/config.h"
+#include "foundation/vista/mdiprincipal.h"
+#include "foundation/vista/protegido.h"
 #include "inventory/frmaltaarticulo.h"
 #include "inventory/frmarticulos.h"
 #include "inventory/frmmodificaarticulo.h"
@@ -312,8 +312,9 @@ void TstArticulos::modificaSinId()
 {
     Prueba::Mensajero msj;
     frmArticulos *l = abreLista();
-    l->lsGridArticulos()->ponFilaSeleccionada(0);
-    l->lsGridArticulos()->ponTexto(0, 0, QString());
+    // A row the list did not load (no article behind it).
+    const int fila = l->lsGridArticulos()->agregaFila({QString()});
+    l->lsGridArticulos()->ponFilaSeleccionada(fila);
     boton(l, "cmdModificarArticulo")->click();
     QCOMPARE(msj.textos(), QStringList{"No hay articulos que modificar."});
     QCOMPARE(msj.vistos[0].icono, QMessageBox::Critical);

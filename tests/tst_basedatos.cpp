@@ -1,7 +1,7 @@
 #include "soporte.h"
 
-#include "foundation/config.h"
-#include "foundation/instalacion.h"
+#include "foundation/datos/config.h"
+#include "foundation/datos/instalacion.h"
 
 #include <QTest>
 

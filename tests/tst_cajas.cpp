@@ -2,15 +2,15 @@
 #include "ventas_prueba.h"
 
 #include "app/programa.h"
-#include "foundation/config.h"
-#include "foundation/contrasenas.h"
-#include "foundation/fin.h"
-#include "foundation/mdiprincipal.h"
+#include "foundation/datos/config.h"
+#include "foundation/datos/contrasenas.h"
+#include "foundation/datos/turno.h"
+#include "foundation/vista/mdiprincipal.h"
+#include "foundation/vista/protegido.h"
 #include "sales/pago.h"
 #include "shift/frmfrontventa.h"
 #include "shift/frmlogin.h"
 #include "shift/frmsalir.h"
-#include "shift/turno.h"
 
 #include <QDir>
 #include <QPushButton>
@@ -199,7 +199,7 @@ void TstCajas::cierreQueEsperaDemasiado()
 void TstCajas::cierreCuentaLasVentasQueSeGuardan()
 {
     // Till B sells without pause on its own connection while this till closes the shift.
-    CajaQueVende caja([](Venta &v) { v.AgregaArticuloTicket("COCA 600", 1, Dinero::deEntero(15), Dinero::deEntero(1000)); }, true);
+    CajaQueVende caja([](Venta &v) { v.AgregaArticuloTicket("COCA 600", 1, Dinero::deEntero(15), Dinero::deEntero(1000)); });
     QTRY_VERIFY(caja.vendidas >= 5);
     const Turno::Cierre cierre = Turno(m_p->sesion()).CerrarTurno();
     const int alCerrar = caja.vendidas;

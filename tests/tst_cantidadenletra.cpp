@@ -1,4 +1,4 @@
-#include "foundation/cantidadenletra.h"
+#include "foundation/datos/cantidadenletra.h"
 
 #include <QTest>
 

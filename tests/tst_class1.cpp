@@ -1,4 +1,4 @@
-#include "foundation/class1.h"
+#include "foundation/vista/class1.h"
 
 #include <QApplication>
 #include <QCursor>

@@ -1,4 +1,4 @@
-#include "foundation/config.h"
+#include "foundation/datos/config.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,4 +1,4 @@
-#include "foundation/dinero.h"
+#include "foundation/datos/dinero.h"
 
 #include <QTest>
 #include <limits>

@@ -2,11 +2,11 @@
 #include "ventas_prueba.h"
 
 #include "app/programa.h"
-#include "foundation/config.h"
-#include "foundation/fin.h"
-#include "foundation/formatos.h"
-#include "foundation/hojacalculo.h"
-#include "foundation/mdiprincipal.h"
+#include "foundation/datos/config.h"
+#include "foundation/datos/formatos.h"
+#include "foundation/salida/hojacalculo.h"
+#include "foundation/vista/mdiprincipal.h"
+#include "foundation/vista/protegido.h"
 #include "inventory/frmentradas.h"
 
 #include <QDir>

@@ -1,12 +1,12 @@
-#include "soporte.h"
 #include "impresora_prueba.h"
+#include "soporte.h"
 #include "ventas_prueba.h"
 
-#include "foundation/config.h"
-#include "foundation/escpos.h"
-#include "foundation/fin.h"
-#include "foundation/impresion.h"
-#include "foundation/sesion.h"
+#include "foundation/datos/config.h"
+#include "foundation/datos/sesion.h"
+#include "foundation/salida/escpos.h"
+#include "foundation/salida/impresion.h"
+#include "foundation/vista/protegido.h"
 #include "sales/recibo.h"
 #include "sales/venta.h"
 

@@ -2,10 +2,10 @@
 #include "ventas_prueba.h"
 
 #include "app/programa.h"
-#include "foundation/config.h"
-#include "foundation/fin.h"
-#include "foundation/impresion.h"
-#include "foundation/mdiprincipal.h"
+#include "foundation/datos/config.h"
+#include "foundation/salida/impresion.h"
+#include "foundation/vista/mdiprincipal.h"
+#include "foundation/vista/protegido.h"
 #include "inventory/frmexistencias.h"
 #include "management/frmgerencia.h"
 
@@ -339,7 +339,7 @@ void TstExistencias::impresion()
     m_msj->vistos.clear();
 
     const QDateTime antes = QDateTime::currentDateTime();
-    const DocumentoImpresion doc = f->DocumentoListado(*f->lsGridArticulos());
+    const DocumentoImpresion doc = f->DocumentoListado();
     QStringList lineas = doc.lineasTexto();
     QVERIFY2(quitaFecha(lineas, antes, QDateTime::currentDateTime()), qPrintable(lineas.value(4)));
     QCOMPARE(lineas, esperadas);

@@ -1,8 +1,8 @@
 #include "soporte.h"
 
-#include "foundation/config.h"
-#include "foundation/fungen.h"
-#include "foundation/impresion.h"
+#include "foundation/datos/config.h"
+#include "foundation/salida/impresion.h"
+#include "foundation/vista/fungen.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,9 @@
 #include "soporte.h"
 
-#include "foundation/fin.h"
-#include "foundation/fungen.h"
-#include "foundation/mdiprincipal.h"
-#include "foundation/sesion.h"
+#include "foundation/datos/sesion.h"
+#include "foundation/vista/fungen.h"
+#include "foundation/vista/mdiprincipal.h"
+#include "foundation/vista/protegido.h"
 #include "management/frmimpresoraticket.h"
 
 #include <QLabel>

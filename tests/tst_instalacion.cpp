@@ -1,7 +1,7 @@
 #include "soporte.h"
 
-#include "foundation/contrasenas.h"
-#include "foundation/instalacion.h"
+#include "foundation/datos/contrasenas.h"
+#include "foundation/datos/instalacion.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
 #include "soporte.h"
 
-#include "foundation/listgrid.h"
-#include "foundation/sesion.h"
+#include "foundation/datos/sesion.h"
+#include "foundation/vista/listgrid.h"
 
 #include <QHeaderView>
 #include <QLineEdit>

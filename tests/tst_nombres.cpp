@@ -2,8 +2,8 @@
 #include "ventas_prueba.h"
 
 #include "app/programa.h"
-#include "foundation/fin.h"
-#include "foundation/mdiprincipal.h"
+#include "foundation/vista/mdiprincipal.h"
+#include "foundation/vista/protegido.h"
 #include "inventory/frmaltaalmacenes.h"
 #include "inventory/frmaltaseccionarticulos.h"
 #include "management/frmgerencia.h"

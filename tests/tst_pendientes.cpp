@@ -2,20 +2,19 @@
 #include "ventas_prueba.h"
 
 #include "app/programa.h"
-#include "foundation/config.h"
-#include "foundation/contrasenas.h"
-#include "foundation/controles.h"
-#include "foundation/fin.h"
-#include "foundation/formatos.h"
-#include "foundation/mdiprincipal.h"
-#include "foundation/ticketspendientes.h"
+#include "foundation/datos/config.h"
+#include "foundation/datos/contrasenas.h"
+#include "foundation/datos/formatos.h"
+#include "foundation/datos/ticketspendientes.h"
+#include "foundation/datos/turno.h"
+#include "foundation/vista/controles.h"
+#include "foundation/vista/mdiprincipal.h"
+#include "foundation/vista/protegido.h"
 #include "management/reporteingresos.h"
 #include "sales/frmpendientes.h"
 #include "sales/pago.h"
-#include "sales/pendientes.h"
 #include "shift/frmfrontventa.h"
 #include "shift/frmlogin.h"
-#include "shift/turno.h"
 
 #include <QDir>
 #include <QPushButton>

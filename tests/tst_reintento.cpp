@@ -1,9 +1,9 @@
 #include "soporte.h"
 #include "ventas_prueba.h"
 
-#include "foundation/fin.h"
+#include "foundation/vista/protegido.h"
 
-#include "foundation/instalacion.h"
+#include "foundation/datos/instalacion.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>

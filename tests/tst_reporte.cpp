@@ -2,12 +2,12 @@
 #include "ventas_prueba.h"
 
 #include "app/programa.h"
-#include "foundation/class1.h"
-#include "foundation/config.h"
-#include "foundation/fin.h"
-#include "foundation/globoticket.h"
-#include "foundation/hojacalculo.h"
-#include "foundation/mdiprincipal.h"
+#include "foundation/datos/config.h"
+#include "foundation/salida/hojacalculo.h"
+#include "foundation/vista/class1.h"
+#include "foundation/vista/globoticket.h"
+#include "foundation/vista/mdiprincipal.h"
+#include "foundation/vista/protegido.h"
 #include "management/frmreporteingresos.h"
 
 #include <QDateEdit>

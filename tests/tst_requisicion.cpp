@@ -2,9 +2,9 @@
 #include "ventas_prueba.h"
 
 #include "app/programa.h"
-#include "foundation/fin.h"
-#include "foundation/formatos.h"
-#include "foundation/mdiprincipal.h"
+#include "foundation/datos/formatos.h"
+#include "foundation/vista/mdiprincipal.h"
+#include "foundation/vista/protegido.h"
 #include "inventory/frmrequisicion.h"
 #include "management/frmgerencia.h"
 

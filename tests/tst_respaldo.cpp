@@ -1,9 +1,9 @@
 #include "soporte.h"
 #include "ventas_prueba.h"
 
-#include "foundation/config.h"
-#include "foundation/fin.h"
-#include "foundation/respaldo.h"
+#include "foundation/datos/config.h"
+#include "foundation/salida/respaldo.h"
+#include "foundation/vista/protegido.h"
 #include "shift/frmfrontventa.h"
 
 #include <QDeadlineTimer>

@@ -2,9 +2,9 @@
 #include "ventas_prueba.h"
 
 #include "app/programa.h"
-#include "foundation/fin.h"
-#include "foundation/impresion.h"
-#include "foundation/mdiprincipal.h"
+#include "foundation/salida/impresion.h"
+#include "foundation/vista/mdiprincipal.h"
+#include "foundation/vista/protegido.h"
 #include "management/frmgerencia.h"
 #include "management/frmsucursal.h"
 #include "sales/recibo.h"

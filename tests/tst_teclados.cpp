@@ -2,9 +2,9 @@
 #include "ventas_prueba.h"
 
 #include "app/programa.h"
-#include "foundation/contrasenas.h"
-#include "foundation/fin.h"
-#include "foundation/mdiprincipal.h"
+#include "foundation/datos/contrasenas.h"
+#include "foundation/vista/mdiprincipal.h"
+#include "foundation/vista/protegido.h"
 #include "sales/frmaccesscambiaprecio.h"
 #include "sales/frmventas.h"
 #include "sales/teclados.h"

@@ -1,10 +1,10 @@
 #include "soporte.h"
 #include "ventas_prueba.h"
 
-#include "foundation/cantidadenletra.h"
-#include "foundation/config.h"
-#include "foundation/fin.h"
-#include "foundation/sesion.h"
+#include "foundation/datos/cantidadenletra.h"
+#include "foundation/datos/config.h"
+#include "foundation/datos/sesion.h"
+#include "foundation/vista/protegido.h"
 #include "sales/venta.h"
 
 #include <QDate>

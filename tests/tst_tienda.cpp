@@ -1,9 +1,9 @@
 #include "soporte.h"
 
-#include "foundation/basedatos.h"
-#include "foundation/config.h"
-#include "foundation/contrasenas.h"
-#include "foundation/fin.h"
+#include "foundation/datos/basedatos.h"
+#include "foundation/datos/config.h"
+#include "foundation/datos/contrasenas.h"
+#include "foundation/vista/protegido.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -1,8 +1,8 @@
 #include "soporte.h"
 
-#include "foundation/basedatos.h"
-#include "foundation/config.h"
-#include "foundation/fin.h"
+#include "foundation/datos/basedatos.h"
+#include "foundation/datos/config.h"
+#include "foundation/vista/protegido.h"
 
 #include <QTemporaryDir>
 #include <QTest>

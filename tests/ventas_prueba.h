@@ -4,13 +4,13 @@
 #include "soporte.h"
 
 #include "app/programa.h"
-#include "foundation/listgrid.h"
-#include "foundation/mdiprincipal.h"
-#include "foundation/sesion.h"
+#include "foundation/datos/sesion.h"
+#include "foundation/datos/turno.h"
+#include "foundation/vista/listgrid.h"
+#include "foundation/vista/mdiprincipal.h"
 #include "sales/frmventas.h"
 #include "sales/pago.h"
 #include "sales/venta.h"
-#include "shift/turno.h"
 
 #include <QDir>
 #include <QFile>
@@ -68,12 +68,11 @@ inline bool abreCaja(MDIPrincipal *&w, Programa *&p, const QString &impresiones,
 }
 
 // Till B: user "beto" in shift 7 on a connection of its own, in a thread, selling
-// sale after sale (filled by `llena`, paid in cash) until it is stopped. With
-// `abreTurno` a sale that finds no shift open opens one, as the sales screen does.
+// sale after sale (filled by `llena`, paid in cash) until it is stopped. A sale
+// that finds no shift open opens one, as every sale does.
 class CajaQueVende {
 public:
-    explicit CajaQueVende(std::function<void(Venta &)> llena, bool abreTurno = false)
-        : m_llena(std::move(llena)), m_abreTurno(abreTurno), m_hilo([this] { vende(); })
+    explicit CajaQueVende(std::function<void(Venta &)> llena) : m_llena(std::move(llena)), m_hilo([this] { vende(); })
     {
     }
     ~CajaQueVende() { detente(); }
@@ -97,7 +96,6 @@ private:
             s.ponTurno(7);
             while (m_sigue || vendidas < m_minimo) {
                 Venta v(s);
-                if (m_abreTurno) v.abreTurno = [&s] { return Turno(s).CrearTurno() != 0; };
                 v.AbreTicket();
                 m_llena(v);
                 if (v.GuardaTicket() != Venta::Resultado::Hecho) throw std::runtime_error("venta no guardada");
@@ -110,7 +108,6 @@ private:
         }
     }
     std::function<void(Venta &)> m_llena;
-    bool m_abreTurno;
     std::atomic<bool> m_sigue{true};
     std::atomic<int> m_minimo{0};
     std::thread m_hilo;   // last: it starts once the rest exists

@@ -13,10 +13,10 @@
 //                                     (0600) for the backup script, and print the shell
 //                                     lines BASE=, CARPETA=, CONSERVAR= and SOCKET= it reads
 // Connection values come from the settings file.
-#include "foundation/basedatos.h"
-#include "foundation/config.h"
-#include "foundation/instalacion.h"
-#include "foundation/sesion.h"
+#include "foundation/datos/basedatos.h"
+#include "foundation/datos/config.h"
+#include "foundation/datos/instalacion.h"
+#include "foundation/datos/sesion.h"
 
 #include <QCoreApplication>
 #include <QFile>

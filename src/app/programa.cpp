@@ -1,14 +1,16 @@
 #include "app/programa.h"
 
-#include "foundation/basedatos.h"
-#include "foundation/config.h"
-#include "foundation/controles.h"
-#include "foundation/fin.h"
-#include "foundation/formaayudante.h"
-#include "foundation/frmsplash.h"
-#include "foundation/fungen.h"
-#include "foundation/mdiprincipal.h"
-#include "foundation/mensajes.h"
+#include "app/frmsplash.h"
+#include "foundation/datos/basedatos.h"
+#include "foundation/datos/config.h"
+#include "foundation/datos/turno.h"
+#include "foundation/salida/respaldo.h"
+#include "foundation/vista/controles.h"
+#include "foundation/vista/formaayudante.h"
+#include "foundation/vista/fungen.h"
+#include "foundation/vista/mdiprincipal.h"
+#include "foundation/vista/mensajes.h"
+#include "foundation/vista/protegido.h"
 #include "inventory/frmaltaalmacenes.h"
 #include "inventory/frmaltaseccionarticulos.h"
 #include "inventory/frmarticulos.h"
@@ -27,7 +29,6 @@
 #include "shift/frmfrontventa.h"
 #include "shift/frmlogin.h"
 #include "shift/frmsalir.h"
-#include "shift/turno.h"
 
 #include <QApplication>
 #include <QMdiArea>
@@ -39,6 +40,14 @@
 Programa::Programa(Conexion &conexion, MDIPrincipal *principal, QObject *parent)
     : QObject(parent), m_conexion(conexion), m_principal(principal), m_sesion(conexion)
 {
+    // A closed shift is backed up, the till not waiting for it.
+    connect(&m_sesion, &Sesion::turnoCerrado, this, [this] {
+        if (config().respaldoAlCerrarTurno) Respaldo::lanza(m_sesion.conexion().db().databaseName());
+    });
+    // The shift's rules tell the user through the program's message boxes.
+    m_sesion.avisa = [](Sesion::Aviso a, const QString &texto, const QString &titulo) {
+        Mensajes::muestra(texto, a == Sesion::Aviso::Critico ? QMessageBox::Critical : QMessageBox::Information, titulo);
+    };
     m_deGerencia.insert(QStringLiteral("frmArticulos"), {[this] { return new frmArticulos(m_sesion); }});
     m_deGerencia.insert(QStringLiteral("frmAltaSeccionArticulos"), {[this] { return new frmAltaSeccionArticulos(m_sesion); }});
     m_deGerencia.insert(QStringLiteral("frmAltaAlmacenes"), {[this] { return new frmAltaAlmacenes(m_sesion); }});
@@ -140,7 +149,6 @@ frmVentas *Programa::abreVentas()
     }
     cierraVentasVacias();
     auto *v = new frmVentas(m_sesion);
-    v->abreTurno = [this] { return abreTurnoParaVender(); };
     connect(v, &frmVentas::ventaTerminada, this, [this] { abreVentas(); });
     connect(v, &frmVentas::reciboImpreso, this, [this](long long ticket) { m_ultimoRecibo = ticket; });
     connect(v, &frmVentas::reimpresionPedida, this,
@@ -247,24 +255,6 @@ bool Programa::rehusaPorVentaEnCurso(const QString &accion)
                                      "Termine de cobrarla, o salga de ella con \"Salir\", antes de ")
                       + accion + u'.');
     return true;
-}
-
-bool Programa::abreTurnoParaVender()
-{
-    // Another till closed the shift and none is open: one opens as at the login.
-    Mensajes::critico(QStringLiteral("No hay turno abierto"));
-    long long turno = 0;
-    try {
-        turno = Turno(m_sesion).CrearTurno();
-    } catch (const ErrorBD &e) {
-        if (!servidorRespondio(e)) throw;
-        // The sale stays on screen, told there is no shift to take it.
-        Mensajes::rechazado(QStringLiteral("No se pudo abrir el turno: la base de datos está ocupada."), e,
-                            QStringLiteral("Turno no abierto"));
-        return false;
-    }
-    Mensajes::info(QStringLiteral("Turno abierto"));
-    return turno != 0;
 }
 
 void Programa::cierraTurnoDesdeVentas()

@@ -2,7 +2,7 @@
 // The program: the till's connection and session, the main window, and the
 // wiring of which screen opens which. Screens never reach each other; they
 // say what the user asked for and this decides what opens.
-#include "foundation/sesion.h"
+#include "foundation/datos/sesion.h"
 
 #include <QHash>
 #include <QList>
@@ -59,7 +59,6 @@ public:
 private:
     frmVentas *ventaEnCurso() const;
     void cierraVentasVacias();
-    bool abreTurnoParaVender();
     void cierraTurnoDesdeVentas();
     void entro();
 

@@ -1,10 +1,10 @@
 #include "inventory/formaarticulo.h"
 
-#include "foundation/controles.h"
-#include "foundation/fin.h"
-#include "foundation/iconos.h"
-#include "foundation/listgrid.h"
-#include "foundation/mensajes.h"
+#include "foundation/vista/controles.h"
+#include "foundation/vista/iconos.h"
+#include "foundation/vista/listgrid.h"
+#include "foundation/vista/mensajes.h"
+#include "foundation/vista/protegido.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -57,15 +57,21 @@ FormaArticulo::FormaArticulo(Sesion &sesion, const char *nombre, const QString &
 
 void FormaArticulo::BuscaSeccionArticulos()
 {
-    Recordset rs = m_catalogo.BuscaSeccionArticulos();
-    MuestraEleccion(lsGridSeccionArticulos, rs);
-    if (lsGridSeccionArticulos->columnas() >= 1) lsGridSeccionArticulos->ajustaAncho(0, true);
+    m_secciones = m_catalogo.Secciones();
+    MuestraEleccion(lsGridSeccionArticulos, {QStringLiteral("id_seccionarticulos"), QStringLiteral("seccionarticulos")},
+                    int(m_secciones.size()), [this](int f, int c) {
+                        return c == 0 ? QString::number(m_secciones.at(f).id) : m_secciones.at(f).nombre;
+                    });
+    lsGridSeccionArticulos->ajustaAncho(0, true);
     Controles::creceParaContenido(this);
 }
 
 void FormaArticulo::EligeSeccion()
 {
-    TomaEleccion(lsGridSeccionArticulos, txtSeccionArticulos, m_seccionTag);
+    const int fila = TomaEleccion(lsGridSeccionArticulos);
+    if (fila < 0 || fila >= m_secciones.size()) return;
+    txtSeccionArticulos->setText(m_secciones.at(fila).nombre);
+    m_seccionTag = QString::number(m_secciones.at(fila).id);
 }
 
 DatosArticulo FormaArticulo::datos() const

@@ -1,8 +1,8 @@
 #pragma once
 // The article form: code, name, public price and section with its picker.
 // One design for adding an article and for changing one.
-#include "foundation/formaayudante.h"
-#include "inventory/catalogo.h"
+#include "foundation/datos/catalogo.h"
+#include "foundation/vista/formaayudante.h"
 
 class ListGrid;
 class QLineEdit;
@@ -45,5 +45,6 @@ private:
     QLineEdit *txtPrecioPublico;
     QLineEdit *txtSeccionArticulos;
     QString m_seccionTag;  // the section box's tag: the id stored as the article's section
+    QList<IdNombre> m_secciones;  // the section picker's rows
     ListGrid *lsGridSeccionArticulos;
 };

@@ -1,8 +1,6 @@
 #include "inventory/frmaltaalmacenes.h"
 
-#include "foundation/basedatos.h"
-#include "foundation/listgrid.h"
-#include "foundation/sesion.h"
+#include "inventory/almacenes.h"
 
 frmAltaAlmacenes::frmAltaAlmacenes(Sesion &sesion, QWidget *parent)
     : frmNombres(sesion,
@@ -16,28 +14,8 @@ frmAltaAlmacenes::frmAltaAlmacenes(Sesion &sesion, QWidget *parent)
     BuscaAlmacen();
 }
 
-void frmAltaAlmacenes::BuscaAlmacen()
-{
-    // Only warehouses in use: eliminado = 1 marks them so.
-    Recordset rs = m_sesion.conexion().Execute(QStringLiteral("select id_almacen, almacen from almacenes ")
-                                               + QStringLiteral("where eliminado = 1 ") + QStringLiteral("order by id_almacen"));
-    CargaListView(lista(), rs);
-    rs.CloseRecordset();
-    formatoLista();
-}
+void frmAltaAlmacenes::BuscaAlmacen() { muestra(QStringLiteral("id_almacen"), QStringLiteral("almacen"), Almacenes(m_sesion).EnUso()); }
 
-void frmAltaAlmacenes::AgregaAlmacen(const QString &nombre)
-{
-    m_sesion.conexion()
-        .Execute(QStringLiteral("insert INTO almacenes") + QStringLiteral("(ALMACEN, ELIMINADO) ") + QStringLiteral(" values ('")
-                 + Q(nombre) + QStringLiteral("', '1');"))
-        .CloseRecordset();
-}
+void frmAltaAlmacenes::AgregaAlmacen(const QString &nombre) { Almacenes(m_sesion).Agrega(nombre); }
 
-void frmAltaAlmacenes::ModificaAlmacen(const QString &nombre)
-{
-    m_sesion.conexion()
-        .Execute(QStringLiteral("update almacenes") + QStringLiteral(" set ") + QStringLiteral(" almacen = '") + Q(nombre) + u'\''
-                 + QStringLiteral(" where id_almacen = '") + QString::number(m_idElegido) + u'\'')
-        .CloseRecordset();
-}
+void frmAltaAlmacenes::ModificaAlmacen(const QString &nombre) { Almacenes(m_sesion).Renombra(m_idElegido, nombre); }

@@ -1,6 +1,6 @@
 #include "inventory/frmaltaarticulo.h"
 
-#include "foundation/mensajes.h"
+#include "foundation/vista/mensajes.h"
 
 frmAltaArticulo::frmAltaArticulo(Sesion &sesion, QWidget *parent)
     : FormaArticulo(sesion, "frmAltaArticulo", QStringLiteral("ALTA DEL ARTICULO"), parent)

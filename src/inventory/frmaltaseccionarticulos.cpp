@@ -1,8 +1,6 @@
 #include "inventory/frmaltaseccionarticulos.h"
 
-#include "foundation/basedatos.h"
-#include "foundation/listgrid.h"
-#include "foundation/sesion.h"
+#include "foundation/datos/catalogo.h"
 
 frmAltaSeccionArticulos::frmAltaSeccionArticulos(Sesion &sesion, QWidget *parent)
     : frmNombres(sesion,
@@ -18,25 +16,9 @@ frmAltaSeccionArticulos::frmAltaSeccionArticulos(Sesion &sesion, QWidget *parent
 
 void frmAltaSeccionArticulos::BuscaSeccionArticulos()
 {
-    Recordset rs = m_sesion.conexion().Execute(QStringLiteral("select * from seccionarticulos ")
-                                               + QStringLiteral("order by id_seccionarticulos"));
-    CargaListView(lista(), rs);
-    rs.CloseRecordset();
-    formatoLista();
+    muestra(QStringLiteral("id_seccionarticulos"), QStringLiteral("seccionarticulos"), Catalogo(m_sesion).Secciones());
 }
 
-void frmAltaSeccionArticulos::AgregaSeccionArticulo(const QString &nombre)
-{
-    m_sesion.conexion()
-        .Execute(QStringLiteral("insert INTO seccionarticulos") + QStringLiteral("(seccionarticulos) ")
-                 + QStringLiteral(" values ('") + Q(nombre) + QStringLiteral("');"))
-        .CloseRecordset();
-}
+void frmAltaSeccionArticulos::AgregaSeccionArticulo(const QString &nombre) { Catalogo(m_sesion).AgregaSeccion(nombre); }
 
-void frmAltaSeccionArticulos::ModificaSeccion(const QString &nombre)
-{
-    m_sesion.conexion()
-        .Execute(QStringLiteral("update seccionarticulos") + QStringLiteral(" set") + QStringLiteral(" seccionarticulos = '")
-                 + Q(nombre) + u'\'' + QStringLiteral(" where id_seccionarticulos = '") + QString::number(m_idElegido) + u'\'')
-        .CloseRecordset();
-}
+void frmAltaSeccionArticulos::ModificaSeccion(const QString &nombre) { Catalogo(m_sesion).RenombraSeccion(m_idElegido, nombre); }

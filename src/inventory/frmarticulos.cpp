@@ -1,12 +1,12 @@
 #include "inventory/frmarticulos.h"
 
-#include "foundation/barrafila.h"
-#include "foundation/controles.h"
-#include "foundation/dinero.h"
-#include "foundation/fin.h"
-#include "foundation/iconos.h"
-#include "foundation/listgrid.h"
-#include "foundation/mensajes.h"
+#include "foundation/datos/dinero.h"
+#include "foundation/vista/barrafila.h"
+#include "foundation/vista/controles.h"
+#include "foundation/vista/iconos.h"
+#include "foundation/vista/listgrid.h"
+#include "foundation/vista/mensajes.h"
+#include "foundation/vista/protegido.h"
 #include "inventory/frmaltaarticulo.h"
 #include "inventory/frmmodificaarticulo.h"
 
@@ -47,28 +47,24 @@ frmArticulos::frmArticulos(Sesion &sesion, QWidget *parent) : FormaAyudante(pare
     txtBusca->setFocus();
 }
 
-void frmArticulos::formatoLista()
+void frmArticulos::muestra(QList<FilaCatalogo> filas)
 {
-    if (m_lista->columnas() < 3) return;
+    m_filas = std::move(filas);
+    CargaFilas(m_lista, {QStringLiteral("id_articulo"), QStringLiteral("Articulo"), QStringLiteral("Precio"), QStringLiteral("Seccion")},
+               int(m_filas.size()), [this](int f, int c) {
+                   const FilaCatalogo &a = m_filas.at(f);
+                   return c == 0 ? QString::number(a.id) : c == 1 ? a.articulo : c == 2 ? a.precio : a.seccion;
+               });
     m_lista->ponAnchoColumnaTwips(1, 6000);
     m_lista->alineaColumnaDerecha(2);
 }
 
-void frmArticulos::BuscaArticulos()
-{
-    Recordset rs = m_catalogo.BuscaArticulos();
-    CargaListView(m_lista, rs);
-    rs.CloseRecordset();
-    formatoLista();
-}
+void frmArticulos::BuscaArticulos() { muestra(m_catalogo.Lista()); }
 
 void frmArticulos::Busquita()
 {
     try {
-        Recordset rs = m_catalogo.Busquita(txtBusca->text());
-        CargaListView(m_lista, rs);
-        rs.CloseRecordset();
-        formatoLista();
+        muestra(m_catalogo.Lista(txtBusca->text()));
     } catch (const std::exception &) {
         Mensajes::info(QStringLiteral("Espere un momento, sin conexión a internet"), QStringLiteral("Sin Internet"));
     }
@@ -88,12 +84,11 @@ void frmArticulos::Modificar()
 {
     const int fila = m_lista->filaSeleccionada();
     if (fila < 0) return;
-    const QString id = m_lista->texto(fila, 0);
-    if (id.isEmpty()) {
+    if (fila >= m_filas.size()) {
         Mensajes::critico(QStringLiteral("No hay articulos que modificar."));
         return;
     }
-    m_idArticulo = Dinero::inicial(id).unidades() / Dinero::Escala;
+    m_idArticulo = m_filas.at(fila).id;
     auto *forma = new frmModificaArticulo(m_sesion, m_idArticulo);
     DeshabilitaMientras(this, forma);
     connect(forma, &FormaArticulo::guardado, this, [this] { protegido([this] { BuscaArticulos(); }); });
@@ -107,7 +102,8 @@ void frmArticulos::Eliminar()
     if (!Mensajes::pregunta(QStringLiteral("Eliminar el articulo puede afectar la información del sistema, sea cuidadoso con esta "
                                            "opción, verifique que realmente desea ELIMINAR, NO PUEDE DESHACER ESTA ACCION.")))
         return;
-    m_idArticulo = Dinero::inicial(m_lista->texto(fila, 0)).unidades() / Dinero::Escala;
+    if (fila >= m_filas.size()) return;
+    m_idArticulo = m_filas.at(fila).id;
     if (!EliminaArticuloNow(m_idArticulo)) return;
     Mensajes::aviso(QStringLiteral("Comando guardado"));
     Mensajes::info(QStringLiteral("Articulo eliminado"));

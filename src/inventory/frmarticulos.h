@@ -1,8 +1,8 @@
 #pragma once
 // The article catalogue list: the whole catalogue by name, a search by name,
 // and adding, changing and deleting articles.
-#include "foundation/formaayudante.h"
-#include "inventory/catalogo.h"
+#include "foundation/datos/catalogo.h"
+#include "foundation/vista/formaayudante.h"
 
 class BarraDeFila;
 class ListGrid;
@@ -30,11 +30,12 @@ protected:
     void closeEvent(QCloseEvent *e) override;
 
 private:
-    void formatoLista();
+    void muestra(QList<FilaCatalogo> filas);
     Sesion &m_sesion;
     Catalogo m_catalogo;
     long long m_idArticulo = 0;
     QLineEdit *txtBusca;
     ListGrid *m_lista;
+    QList<FilaCatalogo> m_filas;   // the list's rows
     BarraDeFila *m_barra;
 };

@@ -1,13 +1,13 @@
 #include "inventory/frmentradas.h"
 
-#include "foundation/basedatos.h"
-#include "foundation/controles.h"
-#include "foundation/fin.h"
-#include "foundation/formatos.h"
-#include "foundation/hojacalculo.h"
-#include "foundation/listgrid.h"
-#include "foundation/mensajes.h"
-#include "foundation/sesion.h"
+#include "foundation/datos/basedatos.h"
+#include "foundation/datos/formatos.h"
+#include "foundation/datos/sesion.h"
+#include "foundation/salida/hojacalculo.h"
+#include "foundation/vista/controles.h"
+#include "foundation/vista/listgrid.h"
+#include "foundation/vista/mensajes.h"
+#include "foundation/vista/protegido.h"
 
 #include <QDateTime>
 #include <QGroupBox>
@@ -18,7 +18,7 @@
 frmEntradas::frmEntradas(Sesion &sesion, QWidget *parent)
     : frmMovimiento(sesion,
                     {"frmEntradas", QStringLiteral("ENTRADA DE ARTICULOS"), "lblEntrada",
-                     QStringLiteral(" id_articulo, articulo AS Articulo, preciopublico AS Precio, almacengeneral AS Existencia"),
+                     true,
                      QStringLiteral("Entrada de articulos"), QStringLiteral("Agregar a la Entrada"),
                      QStringLiteral("Guardar Entrada"),
                      {QStringLiteral("id_articulo"), QStringLiteral("Articulo"), QStringLiteral("Precio"), QStringLiteral("Cantidad"),
@@ -58,13 +58,12 @@ void frmEntradas::formatoArticulos(bool busqueda)
     g->ponAnchoColumna(3, 0);
 }
 
-void frmEntradas::eligeArticulo(int fila)
+void frmEntradas::eligeArticulo(const FilaArticulo &a)
 {
-    ListGrid *g = lsGridArticulos();
-    PrecioElegido = Dinero::inicial(g->texto(fila, 2));
-    IdElegido = Dinero::inicial(g->texto(fila, 0)).unidades() / Dinero::Escala;
-    ExistenciaElegida = Dinero::inicial(g->texto(fila, 3));
-    abreEntrada(g->texto(fila, 1));
+    PrecioElegido = a.precio;
+    IdElegido = a.id;
+    ExistenciaElegida = a.existencia;
+    abreEntrada(a.articulo);
 }
 
 void frmEntradas::Agregar()
@@ -109,7 +108,7 @@ void frmEntradas::Guardar()
     const QDateTime ahora = QDateTime::currentDateTime();
     const ResultadoHoja hoja = Exportar_Excel(
         *lsGridEntrada(), ProgressBar1,
-        QStringLiteral("ENTRADA DE MERCANCIA AL ALMACEN GENERAL ") + m_sesion.leyendaTienda + QStringLiteral(" - ") + m_sesion.sucursal(),
+        QStringLiteral("ENTRADA DE MERCANCIA AL ALMACEN GENERAL ") + m_sesion.tiendaYSucursal(),
         QStringLiteral("DEL ") + Formatos::fecha(ahora.date()) + u' ' + Formatos::hora(ahora.time()));
     Hojas::avisaExportada(hoja);
     Controles::cierraVentana(this);

@@ -1,7 +1,7 @@
 #pragma once
 // A goods receipt: merchandise bought into the general warehouse, then sent
 // to a new spreadsheet.
-#include "foundation/dinero.h"
+#include "foundation/datos/dinero.h"
 #include "inventory/frmmovimiento.h"
 #include "inventory/movimientos.h"
 
@@ -25,7 +25,7 @@ public:
 
 protected:
     void formatoArticulos(bool busqueda) override;
-    void eligeArticulo(int fila) override;
+    void eligeArticulo(const FilaArticulo &articulo) override;
 
 private:
     EntradaAlmacen m_entrada;

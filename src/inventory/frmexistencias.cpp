@@ -1,15 +1,15 @@
 #include "inventory/frmexistencias.h"
 
-#include "foundation/basedatos.h"
-#include "foundation/controles.h"
-#include "foundation/dinero.h"
-#include "foundation/fin.h"
-#include "foundation/formatos.h"
-#include "foundation/iconos.h"
-#include "foundation/impresion.h"
-#include "foundation/listgrid.h"
-#include "foundation/mensajes.h"
-#include "foundation/sesion.h"
+#include "foundation/datos/basedatos.h"
+#include "foundation/datos/dinero.h"
+#include "foundation/datos/formatos.h"
+#include "foundation/datos/sesion.h"
+#include "foundation/salida/impresion.h"
+#include "foundation/vista/controles.h"
+#include "foundation/vista/iconos.h"
+#include "foundation/vista/listgrid.h"
+#include "foundation/vista/mensajes.h"
+#include "foundation/vista/protegido.h"
 
 #include <QDateTime>
 #include <QGroupBox>
@@ -92,46 +92,42 @@ frmExistencias::frmExistencias(Sesion &sesion, const Diseno &d, QWidget *parent)
     m_seccionListada = d.seccionInicial;
 }
 
-void frmExistencias::carga(const QString &restoSentencia, bool todos)
+void frmExistencias::muestra(QList<ExistenciaArticulo> filas)
 {
-    const QString sql = QStringLiteral("select ") + m_d.campoStock + QStringLiteral(" from articulos")
-                        + QStringLiteral(" Left Join seccionarticulos On articulos.seccion = seccionarticulos.id_seccionarticulos")
-                        + restoSentencia;
-    // The whole catalogue is only shown: it is read as text.
-    Recordset rs = todos ? m_sesion.conexion().ExecuteTexto(sql) : m_sesion.conexion().Execute(sql);
-    CargaListView(m_articulos, rs);
-    rs.CloseRecordset();
-    if (m_articulos->columnas() >= 3) {
-        m_articulos->ponAnchoColumnaTwips(1, 6000);
-        m_articulos->alineaColumnaDerecha(2);
-    }
+    m_filas = std::move(filas);
+    CargaFilas(m_articulos, {QStringLiteral("id_articulo"), QStringLiteral("Articulo"), QStringLiteral("Existencias")},
+               int(m_filas.size()), [this](int f, int c) {
+                   const ExistenciaArticulo &a = m_filas.at(f);
+                   return c == 0 ? QString::number(a.id) : c == 1 ? a.articulo : a.existencia;
+               });
+    m_articulos->ponAnchoColumnaTwips(1, 6000);
+    m_articulos->alineaColumnaDerecha(2);
 }
 
-void frmExistencias::BuscaArticulos() { carga(m_d.primeras, false); }
+void frmExistencias::BuscaArticulos() { muestra(Catalogo(m_sesion).Existencias(m_d.donde, 20)); }
 
-void frmExistencias::BuscaTodosLosArticulos() { carga(QStringLiteral(" order by articulos.articulo"), true); }
+void frmExistencias::BuscaTodosLosArticulos() { muestra(Catalogo(m_sesion).Existencias(m_d.donde, 0)); }
 
-void frmExistencias::Busquita(long long idSeccion)
-{
-    carga(QStringLiteral(" where articulos.seccion = '") + QString::number(idSeccion) + u'\''
-              + QStringLiteral(" order by articulos.articulo"),
-          false);
-}
+void frmExistencias::Busquita(long long idSeccion) { muestra(Catalogo(m_sesion).ExistenciasDeSeccion(m_d.donde, idSeccion)); }
 
 void frmExistencias::BuscaSeccionArticulos()
 {
-    Recordset rs = m_sesion.conexion().Execute(QStringLiteral("select * from seccionarticulos ")
-                                               + QStringLiteral("order by id_seccionarticulos"));
-    MuestraEleccion(m_secciones, rs);
+    m_listaSecciones = Catalogo(m_sesion).Secciones();
+    MuestraEleccion(m_secciones, {QStringLiteral("id_seccionarticulos"), QStringLiteral("seccionarticulos")},
+                    int(m_listaSecciones.size()), [this](int f, int c) {
+                        return c == 0 ? QString::number(m_listaSecciones.at(f).id) : m_listaSecciones.at(f).nombre;
+                    });
     Controles::creceParaContenido(this);
 }
 
 void frmExistencias::EligeSeccion()
 {
     // A click with no row picked chooses nothing.
-    if (!TomaEleccion(m_secciones, txtSeccionArticulos, m_seccionTag)) return;
+    const int fila = TomaEleccion(m_secciones);
+    if (fila < 0 || fila >= m_listaSecciones.size()) return;
+    txtSeccionArticulos->setText(m_listaSecciones.at(fila).nombre);
     m_seccionListada = txtSeccionArticulos->text();
-    Busquita(Dinero::inicial(m_seccionTag).unidades() / Dinero::Escala);
+    Busquita(m_listaSecciones.at(fila).id);
 }
 
 void frmExistencias::Todos()
@@ -143,12 +139,14 @@ void frmExistencias::Todos()
     Frame8->hide();
 }
 
-DocumentoImpresion frmExistencias::DocumentoListado(const ListGrid &grid) const
+DocumentoImpresion frmExistencias::DocumentoListado() const
 {
     DocumentoImpresion p(QStringLiteral("existencias"));
     p.ponUnidad(DocumentoImpresion::Unidad::Puntos);
     p.ponArriba();
     p.ponFuente(QStringLiteral("FontA11"), 8.5, true);
+    // The columns' widths as the list shows them; the texts from the listing's rows.
+    const ListGrid &grid = *m_articulos;
     double total = 0;
     for (int c = 0; c < grid.columnas(); ++c) total += grid.anchoColumnaTwips(c);
     const QDateTime ahora = QDateTime::currentDateTime();
@@ -169,16 +167,11 @@ DocumentoImpresion frmExistencias::DocumentoListado(const ListGrid &grid) const
     }
     p.imprime();
     p.imprime(Separador);
-    for (int r = 0; r < grid.filas(); ++r) {
-        for (int c = 1; c < grid.columnas(); ++c) {
-            if (c == 1) {
-                p.ponX(0);
-                p.imprimeSigue(grid.texto(r, c));
-            } else {
-                p.ponX(90);
-                p.imprimeSigue(AlineaDerecha(10, grid.texto(r, c)));
-            }
-        }
+    for (const ExistenciaArticulo &a : m_filas) {
+        p.ponX(0);
+        p.imprimeSigue(a.articulo);
+        p.ponX(90);
+        p.imprimeSigue(AlineaDerecha(10, a.existencia));
         p.imprime();
     }
     p.lineaVacia();
@@ -191,6 +184,6 @@ DocumentoImpresion frmExistencias::DocumentoListado(const ListGrid &grid) const
 
 void frmExistencias::Imprimir()
 {
-    DocumentoListado(*m_articulos).fin();
+    DocumentoListado().fin();
     Mensajes::aviso(QStringLiteral("Impresión OK"));
 }

@@ -2,7 +2,8 @@
 // A stock listing: the first articles by name, those of one section, or all,
 // with their stock, printed on the ticket printer. The design shared by the
 // shop stock and the warehouse stock.
-#include "foundation/formaayudante.h"
+#include "foundation/datos/catalogo.h"
+#include "foundation/vista/formaayudante.h"
 
 class DocumentoImpresion;
 class ListGrid;
@@ -20,8 +21,8 @@ public:
     void EligeSeccion();               // a click on the section chooser
     void Todos();                      // Command2
     void Imprimir();                   // Image1: the printout, then "Impresión OK"
-    // The printout of a grid in the listing layout.
-    DocumentoImpresion DocumentoListado(const ListGrid &grid) const;
+    // The printout of the listing on screen.
+    DocumentoImpresion DocumentoListado() const;
 
     ListGrid *lsGridArticulos() const { return m_articulos; }
     // The scope caption of the printout (SeccionListada).
@@ -31,19 +32,19 @@ protected:
     struct Diseno {
         const char *pantalla;
         QString titulo;        // Label1
-        QString campoStock;    // the query's field list, with the stock column
-        QString primeras;      // the ordering piece of the first 20
+        Catalogo::Donde donde; // the shop's stock or the general warehouse's
         QString encabezado3;   // third heading line of the printout
         QString seccionInicial;
     };
     frmExistencias(Sesion &sesion, const Diseno &d, QWidget *parent);
 
 private:
-    void carga(const QString &restoSentencia, bool todos);
+    void muestra(QList<ExistenciaArticulo> filas);
     Sesion &m_sesion;
     Diseno m_d;
     QString m_seccionListada;
-    QString m_seccionTag;      // txtSeccionArticulos' tag: the chosen section's id
+    QList<ExistenciaArticulo> m_filas;   // the listing on screen
+    QList<IdNombre> m_listaSecciones;    // the section chooser's rows
     ListGrid *m_articulos;
     ListGrid *m_secciones;
     QLineEdit *txtSeccionArticulos;

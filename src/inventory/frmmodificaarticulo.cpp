@@ -1,6 +1,6 @@
 #include "inventory/frmmodificaarticulo.h"
 
-#include "foundation/mensajes.h"
+#include "foundation/vista/mensajes.h"
 
 frmModificaArticulo::frmModificaArticulo(Sesion &sesion, long long idArticulo, QWidget *parent)
     : FormaArticulo(sesion, "frmModificaArticulo", QStringLiteral("MODIFICAR ARTICULO"), parent), m_idArticulo(idArticulo)

@@ -1,12 +1,12 @@
 #include "inventory/frmmovimiento.h"
 
-#include "foundation/basedatos.h"
-#include "foundation/controles.h"
-#include "foundation/fin.h"
-#include "foundation/formatos.h"
-#include "foundation/iconos.h"
-#include "foundation/listgrid.h"
-#include "foundation/sesion.h"
+#include "foundation/datos/basedatos.h"
+#include "foundation/datos/formatos.h"
+#include "foundation/datos/sesion.h"
+#include "foundation/vista/controles.h"
+#include "foundation/vista/iconos.h"
+#include "foundation/vista/listgrid.h"
+#include "foundation/vista/protegido.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -99,7 +99,7 @@ frmMovimiento::frmMovimiento(Sesion &sesion, const Diseno &d, QWidget *parent)
     connect(m_articulos, &ListGrid::dobleClic, this, [this](int fila) {
         protegido([this, fila] {
             // A double click off the rows picks nothing.
-            if (fila >= 0) eligeArticulo(fila);
+            if (fila >= 0 && fila < m_hallados.size()) eligeArticulo(m_hallados.at(fila));
         });
     });
     connect(cmdAgregar, &QPushButton::clicked, this, [this] { protegido([this] { Agregar(); }); });
@@ -116,25 +116,25 @@ frmMovimiento::frmMovimiento(Sesion &sesion, const Diseno &d, QWidget *parent)
 
 void frmMovimiento::muestraNumero(long long numero) { m_numero->setText(QString::number(numero)); }
 
-void frmMovimiento::CargaArticulos()
+void frmMovimiento::muestraArticulos(QList<FilaArticulo> filas, bool busqueda)
 {
-    Recordset rs = m_sesion.conexion().Execute(QStringLiteral("select ") + u' ' + m_d.campos + QStringLiteral(" from articulos")
-                                               + QStringLiteral(" order by articulo limit 10"));
-    CargaListView(m_articulos, rs);
-    rs.CloseRecordset();
-    formatoArticulos(false);
+    m_hallados = std::move(filas);
+    QStringList encabezados{QStringLiteral("id_articulo"), QStringLiteral("Articulo")};
+    if (m_d.conPrecio) encabezados << QStringLiteral("Precio");
+    encabezados << QStringLiteral("Existencia");
+    CargaFilas(m_articulos, encabezados, int(m_hallados.size()), [this](int f, int c) {
+        const FilaArticulo &a = m_hallados.at(f);
+        if (c == 0) return QString::number(a.id);
+        if (c == 1) return a.articulo;
+        if (c == 2 && m_d.conPrecio) return a.precio.plano();
+        return a.existencia.plano();
+    });
+    formatoArticulos(busqueda);
 }
 
-void frmMovimiento::Busquita()
-{
-    Recordset rs = m_sesion.conexion().Execute(QStringLiteral("select") + u' ' + m_d.campos + QStringLiteral(" from articulos")
-                                               + QStringLiteral(" where articulo like ") + QStringLiteral("'%")
-                                               + QLike(txtBusca->text().trimmed()) + QStringLiteral("%'")
-                                               + QStringLiteral(" order by articulo LIMIT 10"));
-    CargaListView(m_articulos, rs);
-    rs.CloseRecordset();
-    formatoArticulos(true);
-}
+void frmMovimiento::CargaArticulos() { muestraArticulos(Catalogo(m_sesion).Busca(QString(), 10, Catalogo::Donde::Bodega), false); }
+
+void frmMovimiento::Busquita() { muestraArticulos(Catalogo(m_sesion).Busca(txtBusca->text(), 10, Catalogo::Donde::Bodega), true); }
 
 void frmMovimiento::buscaCambio()
 {

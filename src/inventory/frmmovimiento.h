@@ -2,8 +2,10 @@
 // The design shared by the goods receipt and the requisition: an article list
 // with a search, an entry frame for the picked article, the lines collected in
 // a grid, the document's number and today's date, and a save button.
-#include "foundation/formaayudante.h"
+#include "foundation/datos/catalogo.h"
+#include "foundation/vista/formaayudante.h"
 
+#include <QList>
 #include <QStringList>
 
 class ListGrid;
@@ -35,7 +37,7 @@ protected:
         const char *pantalla;
         QString titulo;
         const char *numero;            // the number label
-        QString campos;                // the article list's fields
+        bool conPrecio;                // the article list shows the price
         QString marcoLineas;           // Frame3's caption
         QString agregar;               // cmdAgregar's caption
         QString guardar;               // cmdGuardar's caption
@@ -45,13 +47,15 @@ protected:
     // Column layout of the article list after a load (a search hides more).
     virtual void formatoArticulos(bool busqueda) = 0;
     // A double click on an article: the entry frame takes it.
-    virtual void eligeArticulo(int fila) = 0;
+    virtual void eligeArticulo(const FilaArticulo &articulo) = 0;
     void muestraNumero(long long numero);
+    void muestraArticulos(QList<FilaArticulo> filas, bool busqueda);
     // Shows the entry frame for a picked article.
     void abreEntrada(const QString &articulo);
     void cierraEntrada();
 
     Sesion &m_sesion;
+    QList<FilaArticulo> m_hallados;   // the article list's rows
     QGroupBox *frameAgregaEntrada;
     QGridLayout *m_datosEntrada;    // rows: Articulo, (more), Cantidad
     QLineEdit *txtArticulo;

@@ -1,12 +1,11 @@
 #include "inventory/frmnombres.h"
 
-#include "foundation/barrafila.h"
-#include "foundation/dinero.h"
-#include "foundation/controles.h"
-#include "foundation/fin.h"
-#include "foundation/iconos.h"
-#include "foundation/listgrid.h"
-#include "foundation/mensajes.h"
+#include "foundation/vista/barrafila.h"
+#include "foundation/vista/controles.h"
+#include "foundation/vista/iconos.h"
+#include "foundation/vista/listgrid.h"
+#include "foundation/vista/mensajes.h"
+#include "foundation/vista/protegido.h"
 
 #include <QLabel>
 #include <QToolButton>
@@ -41,9 +40,13 @@ frmNombres::frmNombres(Sesion &sesion, const Diseno &d, QWidget *parent)
     connect(Image3, &QToolButton::clicked, this, [this] { Controles::cierraVentana(this); });
 }
 
-void frmNombres::formatoLista()
+void frmNombres::muestra(const QString &encabezadoId, const QString &encabezadoNombre, QList<IdNombre> filas)
 {
-    if (m_lista->columnas() >= 2) m_lista->ponAnchoColumnaTwips(1, 6000);
+    m_filas = std::move(filas);
+    CargaFilas(m_lista, {encabezadoId, encabezadoNombre}, int(m_filas.size()), [this](int f, int c) {
+        return c == 0 ? QString::number(m_filas.at(f).id) : m_filas.at(f).nombre;
+    });
+    m_lista->ponAnchoColumnaTwips(1, 6000);
 }
 
 bool frmNombres::nombreValido(const QString &nombre)
@@ -81,8 +84,8 @@ void frmNombres::Modificar()
     // rename without a word: nothing is stored and the screen stays.
     try {
         const int fila = m_lista->filaSeleccionada();
-        if (fila < 0) return;
-        m_idElegido = Dinero::inicial(m_lista->texto(fila, 0)).unidades() / Dinero::Escala;
+        if (fila < 0 || fila >= m_filas.size()) return;
+        m_idElegido = m_filas.at(fila).id;
         Modifica(nombre);
     } catch (const std::exception &) {
         return;

@@ -2,7 +2,10 @@
 // A list of ids and names with picture buttons to add a name and to change
 // the name of the selected entry, each asking for the name in a text prompt;
 // the design shared by the sections and the warehouses.
-#include "foundation/formaayudante.h"
+#include "foundation/datos/basedatos.h"
+#include "foundation/vista/formaayudante.h"
+
+#include <QList>
 
 class BarraDeFila;
 class ListGrid;
@@ -33,8 +36,9 @@ protected:
     frmNombres(Sesion &sesion, const Diseno &d, QWidget *parent);
     virtual void Agrega(const QString &nombre) = 0;
     virtual void Modifica(const QString &nombre) = 0;
-    // After a load: the name column is 6000 twips wide.
-    void formatoLista();
+    // Shows the rows under the two headers (the table's column names) and keeps
+    // them; the name column is 6000 twips wide.
+    void muestra(const QString &encabezadoId, const QString &encabezadoNombre, QList<IdNombre> filas);
 
     Sesion &m_sesion;
     // The id of the entry whose name changes (gIdAlmacen, gIdSeccion).
@@ -43,6 +47,7 @@ protected:
 private:
     bool nombreValido(const QString &nombre);
     Diseno m_d;
+    QList<IdNombre> m_filas;
     ListGrid *m_lista;
     BarraDeFila *m_barra;
 };

@@ -1,13 +1,14 @@
 #include "inventory/frmrequisicion.h"
 
-#include "foundation/barrafila.h"
-#include "foundation/basedatos.h"
-#include "foundation/controles.h"
-#include "foundation/fin.h"
-#include "foundation/iconos.h"
-#include "foundation/listgrid.h"
-#include "foundation/mensajes.h"
-#include "foundation/sesion.h"
+#include "foundation/datos/basedatos.h"
+#include "foundation/datos/sesion.h"
+#include "foundation/vista/barrafila.h"
+#include "foundation/vista/controles.h"
+#include "foundation/vista/iconos.h"
+#include "foundation/vista/listgrid.h"
+#include "foundation/vista/mensajes.h"
+#include "foundation/vista/protegido.h"
+#include "inventory/almacenes.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -21,7 +22,7 @@
 frmRequisicion::frmRequisicion(Sesion &sesion, QWidget *parent)
     : frmMovimiento(sesion,
                     {"frmRequisicion", QStringLiteral("REQUISICION DE ARTICULOS"), "lblRequisicion",
-                     QStringLiteral(" id_articulo, articulo AS Articulo, almacengeneral AS Existencia"),
+                     false,
                      QStringLiteral("Requisición de articulos"), QStringLiteral("Agregar"), QStringLiteral("Guardar Requisición"),
                      {QStringLiteral("id_articulo"), QStringLiteral("Articulo"), QStringLiteral("Cantidad"), QStringLiteral("Existencia")}},
                     parent),
@@ -73,15 +74,21 @@ bool frmRequisicion::eventFilter(QObject *o, QEvent *e)
 
 void frmRequisicion::BuscaAlmacen()
 {
-    Recordset rs = m_sesion.conexion().Execute(QStringLiteral("select * from almacenes ") + QStringLiteral("where eliminado = 1 ")
-                                               + QStringLiteral("order by almacen"));
-    MuestraEleccion(lsGridAlmacen, rs);
+    m_almacenes = Almacenes(m_sesion).EnUso(Almacenes::Orden::PorNombre);
+    // As the table holds them: every one listed is in use.
+    MuestraEleccion(lsGridAlmacen, {QStringLiteral("id_almacen"), QStringLiteral("almacen"), QStringLiteral("eliminado")},
+                    int(m_almacenes.size()), [this](int f, int c) {
+                        return c == 0 ? QString::number(m_almacenes.at(f).id) : c == 1 ? m_almacenes.at(f).nombre : QStringLiteral("1");
+                    });
     Controles::creceParaContenido(this);
 }
 
 void frmRequisicion::EligeAlmacen()
 {
-    TomaEleccion(lsGridAlmacen, txtAlmacen, m_almacenTag);
+    const int fila = TomaEleccion(lsGridAlmacen);
+    if (fila < 0 || fila >= m_almacenes.size()) return;
+    txtAlmacen->setText(m_almacenes.at(fila).nombre);
+    m_almacenTag = QString::number(m_almacenes.at(fila).id);
 }
 
 void frmRequisicion::formatoArticulos(bool busqueda)
@@ -98,13 +105,12 @@ void frmRequisicion::formatoArticulos(bool busqueda)
     }
 }
 
-void frmRequisicion::eligeArticulo(int fila)
+void frmRequisicion::eligeArticulo(const FilaArticulo &a)
 {
-    ListGrid *g = lsGridArticulos();
-    IdElegido = Dinero::inicial(g->texto(fila, 0)).unidades() / Dinero::Escala;
-    ExistenciaElegida = Dinero::inicial(g->texto(fila, 2));
+    IdElegido = a.id;
+    ExistenciaElegida = a.existencia;
     lblInExistencia->setText(ExistenciaElegida.plano());
-    abreEntrada(g->texto(fila, 1));
+    abreEntrada(a.articulo);
 }
 
 void frmRequisicion::revisaCantidad()

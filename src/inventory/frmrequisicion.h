@@ -1,6 +1,6 @@
 #pragma once
 // A requisition: stock moved from the general warehouse to the shop.
-#include "foundation/dinero.h"
+#include "foundation/datos/dinero.h"
 #include "inventory/frmmovimiento.h"
 #include "inventory/movimientos.h"
 
@@ -28,7 +28,7 @@ public:
 
 protected:
     void formatoArticulos(bool busqueda) override;
-    void eligeArticulo(int fila) override;
+    void eligeArticulo(const FilaArticulo &articulo) override;
     bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
@@ -36,6 +36,7 @@ private:
     Requisicion m_requisicion;
     QLineEdit *txtAlmacen;
     QString m_almacenTag;
+    QList<IdNombre> m_almacenes;  // the warehouse picker's rows
     ListGrid *lsGridAlmacen;
     QLabel *lblInExistencia;
     BarraDeFila *m_barra;

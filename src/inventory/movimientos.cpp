@@ -1,6 +1,6 @@
 #include "inventory/movimientos.h"
 
-#include "foundation/basedatos.h"
+#include "foundation/datos/basedatos.h"
 
 #include <QMap>
 

@@ -2,7 +2,7 @@
 // Stock moving between the general warehouse and the shop: a goods receipt
 // (merchandise into the warehouse) and a requisition (warehouse to shop), each
 // a document of lines stored whole with its statements.
-#include "foundation/dinero.h"
+#include "foundation/datos/dinero.h"
 
 #include <QList>
 #include <QString>

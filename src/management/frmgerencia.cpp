@@ -1,9 +1,9 @@
 #include "management/frmgerencia.h"
 
-#include "foundation/controles.h"
-#include "foundation/fin.h"
-#include "foundation/iconos.h"
-#include "foundation/sesion.h"
+#include "foundation/datos/sesion.h"
+#include "foundation/vista/controles.h"
+#include "foundation/vista/iconos.h"
+#include "foundation/vista/protegido.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>

@@ -1,30 +1,16 @@
 #include "management/frmimpresoraticket.h"
 
-#include "foundation/basedatos.h"
-#include "foundation/controles.h"
-#include "foundation/fin.h"
-#include "foundation/fungen.h"
-#include "foundation/iconos.h"
-#include "foundation/mensajes.h"
-#include "foundation/sesion.h"
+#include "foundation/datos/basedatos.h"
+#include "foundation/datos/sesion.h"
+#include "foundation/vista/controles.h"
+#include "foundation/vista/fungen.h"
+#include "foundation/vista/iconos.h"
+#include "foundation/vista/mensajes.h"
+#include "foundation/vista/protegido.h"
 
 #include <QLabel>
 #include <QListWidget>
 #include <QToolButton>
-
-void ImpresoraCupon::GuardaImpresoraCupon(const QString &nombre)
-{
-    const Recordset rs = m_c.Execute(QStringLiteral("UPDATE impresoraticket") + QStringLiteral(" SET ")
-                                     + QStringLiteral(" impresoraticket = '") + Q(nombre) + QStringLiteral("', ")
-                                     + QStringLiteral(" impresora = 'CUPON'") + QStringLiteral(" WHERE id_impresora = '1'"));
-    if (rs.filasAfectadas() > 0) return;
-    // The server counts only rows it changed: the same name stored again is no missing row.
-    if (m_c.Execute(QStringLiteral("select id_impresora from impresoraticket where id_impresora = '1'")).RecordCount() > 0)
-        return;
-    m_c.Execute(QStringLiteral("insert INTO impresoraticket") + QStringLiteral("(id_impresora, impresora, impresoraticket) ")
-                + QStringLiteral(" values ('1', 'CUPON', '") + Q(nombre) + QStringLiteral("');"))
-        .CloseRecordset();
-}
 
 frmImpresoraTicket::frmImpresoraTicket(Sesion &sesion, QWidget *parent)
     : FormaAyudante(parent), m_sesion(sesion), m_cupon(sesion.conexion())

@@ -1,7 +1,8 @@
 #pragma once
 // The choice of the receipt printer among the printers installed here: a
 // click picks one, "Guardar" stores it and makes it the printer in use.
-#include "foundation/formaayudante.h"
+#include "foundation/datos/impresoracupon.h"
+#include "foundation/vista/formaayudante.h"
 
 #include <QString>
 
@@ -9,18 +10,6 @@ class Conexion;
 class QListWidget;
 class QListWidgetItem;
 class Sesion;
-
-// The stored receipt printer: row 1 of table impresoraticket, role 'CUPON'.
-class ImpresoraCupon {
-public:
-    explicit ImpresoraCupon(Conexion &c) : m_c(c) {}
-    // Stores the name in row 1, creating the row when it is missing, so a
-    // save is never lost. ErrorBD when the server refuses it.
-    void GuardaImpresoraCupon(const QString &nombre);
-
-private:
-    Conexion &m_c;
-};
 
 class frmImpresoraTicket : public FormaAyudante {
     Q_OBJECT

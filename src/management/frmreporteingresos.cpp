@@ -1,12 +1,12 @@
 #include "management/frmreporteingresos.h"
 
-#include "foundation/controles.h"
-#include "foundation/fin.h"
-#include "foundation/globoticket.h"
-#include "foundation/hojacalculo.h"
-#include "foundation/iconos.h"
-#include "foundation/listgrid.h"
-#include "foundation/sesion.h"
+#include "foundation/datos/sesion.h"
+#include "foundation/salida/hojacalculo.h"
+#include "foundation/vista/controles.h"
+#include "foundation/vista/globoticket.h"
+#include "foundation/vista/iconos.h"
+#include "foundation/vista/listgrid.h"
+#include "foundation/vista/protegido.h"
 
 #include <QDateEdit>
 #include <QGroupBox>
@@ -96,7 +96,8 @@ frmReporteIngresos::frmReporteIngresos(Sesion &sesion, QWidget *parent)
     lay->addWidget(m_grid, 1);
     lay->addLayout(abajo);
 
-    m_globo = new GloboTicket(sesion.conexion(), m_grid, this);
+    m_globo = new GloboTicket(sesion.conexion(), m_grid,
+                              [this](int fila) { return fila < m_filas.size() ? m_filas.at(fila).ticket.toLongLong() : 0; }, this);
     connect(cmdCreaLista, &QPushButton::clicked, this, [this] { protegido([this] { TraeIngresos(); }); });
     connect(cmdToExcel, &QPushButton::clicked, this, [this] { protegido([this] { ExportaExcel(); }); });
     connect(Image1, &QToolButton::clicked, this, [this] {
@@ -114,13 +115,17 @@ QSize frmReporteIngresos::sizeHint() const
 void frmReporteIngresos::TraeIngresos()
 {
     const QList<FilaIngresos> filas = m_reporte.TraeIngresos(dtFechaInicial->date(), dtFechaFinal->date());
-    for (const FilaIngresos &f : filas) m_grid->agregaFila(f.celdas());
+    // Each look adds its rows below the ones already listed, and they are kept as shown.
+    for (const FilaIngresos &f : filas) {
+        m_grid->agregaFila(f.celdas());
+        m_filas.append(f);
+    }
 }
 
 bool frmReporteIngresos::ExportaExcel()
 {
     const ResultadoHoja hoja = Exportar_Excel(
-        *m_grid, ProgressBar1, QStringLiteral("REPORTE DE ") + m_sesion.leyendaTienda + QStringLiteral(" - ") + m_sesion.sucursal(),
+        *m_grid, ProgressBar1, QStringLiteral("REPORTE DE ") + m_sesion.tiendaYSucursal(),
         QStringLiteral("DEL ") + fechaLarga(dtFechaInicial->date()) + QStringLiteral(" AL ") + fechaLarga(dtFechaFinal->date()));
     Hojas::avisaExportada(hoja);
     return hoja.hecha;

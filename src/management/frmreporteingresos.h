@@ -1,7 +1,7 @@
 #pragma once
 // The takings by day and by month, with the articles of a ticket in a balloon
 // and the list sent to a new spreadsheet.
-#include "foundation/formaayudante.h"
+#include "foundation/vista/formaayudante.h"
 #include "management/reporteingresos.h"
 
 class GloboTicket;
@@ -33,6 +33,7 @@ private:
     QDateEdit *dtFechaFinal;
     QProgressBar *ProgressBar1;
     ListGrid *m_grid;
+    QList<FilaIngresos> m_filas;   // the rows listed, as shown
     GloboTicket *m_globo;
     int m_anchoColumnas = 0;
 };

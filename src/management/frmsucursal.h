@@ -1,7 +1,7 @@
 #pragma once
 // The branch data: number, name, address and network address of the one
 // branch record, created when there is none and changed afterwards.
-#include "foundation/formaayudante.h"
+#include "foundation/vista/formaayudante.h"
 #include "management/sucursal.h"
 
 class QLineEdit;

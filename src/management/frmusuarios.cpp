@@ -1,9 +1,9 @@
 #include "management/frmusuarios.h"
 
-#include "foundation/controles.h"
-#include "foundation/fin.h"
-#include "foundation/iconos.h"
-#include "foundation/mensajes.h"
+#include "foundation/vista/controles.h"
+#include "foundation/vista/iconos.h"
+#include "foundation/vista/mensajes.h"
+#include "foundation/vista/protegido.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -30,7 +30,7 @@ frmUsuarios::frmUsuarios(Sesion &sesion, QWidget *parent) : QWidget(parent), m_u
     Combo1 = new QComboBox(this);
     Combo1->setObjectName(QStringLiteral("Combo1"));
     Combo1->setEditable(false);
-    Combo1->addItems({QStringLiteral("ADMI"), QStringLiteral("CAJA")});
+    Combo1->addItems({NivelAdministrador, NivelCajero});
     // The level is a choice the user makes, never one taken for them.
     Combo1->setCurrentIndex(-1);
     txtNombre = caja("txtNombre", false);

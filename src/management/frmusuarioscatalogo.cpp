@@ -1,12 +1,12 @@
 #include "management/frmusuarioscatalogo.h"
 
-#include "foundation/barrafila.h"
-#include "foundation/controles.h"
-#include "foundation/fin.h"
-#include "foundation/frmcambiapassword.h"
-#include "foundation/iconos.h"
-#include "foundation/listgrid.h"
-#include "foundation/mensajes.h"
+#include "foundation/vista/barrafila.h"
+#include "foundation/vista/controles.h"
+#include "foundation/vista/frmcambiapassword.h"
+#include "foundation/vista/iconos.h"
+#include "foundation/vista/listgrid.h"
+#include "foundation/vista/mensajes.h"
+#include "foundation/vista/protegido.h"
 #include "management/frmusuarios.h"
 
 #include <QCloseEvent>
@@ -57,9 +57,24 @@ void frmUsuariosCatalogo::formatoLista()
 
 void frmUsuariosCatalogo::BuscaUsuarios()
 {
-    Recordset rs = m_usuarios.BuscaUsuarios();
-    CargaListView(m_lista, rs);
-    rs.CloseRecordset();
+    const QList<FilaUsuario> &u = m_usuarios.BuscaUsuarios();
+    // The table's columns in its order; the password's is always empty.
+    CargaFilas(m_lista,
+               {QStringLiteral("numero"), QStringLiteral("username"), QStringLiteral("userpassword"), QStringLiteral("nombre"),
+                QStringLiteral("nivel"), QStringLiteral("totalaccesos"), QStringLiteral("enSistema"), QStringLiteral("borrado")},
+               int(u.size()), [&u](int f, int c) {
+                   const FilaUsuario &x = u.at(f);
+                   switch (c) {
+                   case 0: return QString::number(x.numero);
+                   case 1: return x.usuario;
+                   case 2: return QString();
+                   case 3: return x.nombre;
+                   case 4: return x.nivel;
+                   case 5: return x.totalAccesos;
+                   case 6: return x.enSistema;
+                   default: return x.borrado;
+                   }
+               });
     formatoLista();
 }
 

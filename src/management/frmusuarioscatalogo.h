@@ -2,7 +2,7 @@
 // "Usuarios del Sistema": every user, deleted ones included; adding a user,
 // marking one deleted, giving one a temporary password and freeing one whose
 // till is gone.
-#include "foundation/formaayudante.h"
+#include "foundation/vista/formaayudante.h"
 #include "management/usuarios.h"
 
 #include <QPointer>

@@ -1,6 +1,6 @@
 #include "management/reporteingresos.h"
 
-#include "foundation/basedatos.h"
+#include "foundation/datos/basedatos.h"
 
 namespace {
 QString dia(const QDate &d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }

@@ -2,7 +2,7 @@
 // The takings of a range of days: one row per ticket with account lines in the
 // range (its cashier, shift, article charge, cash and card payments) and a
 // totals row, as the sales screens recorded them in the ticket ledger.
-#include "foundation/dinero.h"
+#include "foundation/datos/dinero.h"
 
 #include <QDate>
 #include <QList>

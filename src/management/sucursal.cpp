@@ -1,6 +1,6 @@
 #include "management/sucursal.h"
 
-#include "foundation/basedatos.h"
+#include "foundation/datos/basedatos.h"
 
 #include <QRegularExpression>
 #include <limits>
@@ -24,7 +24,7 @@ QString largo(const QString &campo, const QString &texto, int cabe)
 
 std::optional<DatosSucursal> Sucursales::TraeSucursal()
 {
-    Recordset rs = m_c.Execute(QStringLiteral("select * from sucursales "));
+    Recordset rs = m_c.Execute(QStringLiteral("select * from sucursales order by id_sucursal limit 1"));
     if (rs.RecordCount() < 1) return std::nullopt;
     DatosSucursal d{rs.Fields("id_sucursal").texto(), rs.Fields("sucursal").texto(), rs.Fields("domicilio").texto(),
                     rs.Fields("ip_sucursal").texto()};

@@ -18,7 +18,7 @@ class Sucursales {
 public:
     explicit Sucursales(Conexion &c) : m_c(c) {}
 
-    // The first row the table gives, numbers as plain text; nothing on an empty table.
+    // The first branch by number, numbers as plain text; nothing on an empty table.
     std::optional<DatosSucursal> TraeSucursal();
 
     // The branch number when the text is a whole number (blanks around it

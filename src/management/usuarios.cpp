@@ -1,13 +1,12 @@
 #include "management/usuarios.h"
 
-#include "foundation/contrasenas.h"
-#include "foundation/sesion.h"
-
+#include "foundation/datos/contrasenas.h"
+#include "foundation/datos/sesion.h"
 
 namespace {
 // The table's columns in its order; no password, not even its hash, leaves the server.
 const QString ListaUsuarios =
-    QStringLiteral("select numero, username, '' AS userpassword, nombre, nivel, totalaccesos, enSistema, borrado from huser ");
+    QStringLiteral("select numero, username, nombre, nivel, totalaccesos, enSistema, borrado from huser ");
 
 // Per database, so shops sharing a server do not wait on each other.
 
@@ -15,34 +14,26 @@ const QString ListaUsuarios =
 constexpr int LargoUsuario = 50;
 constexpr int LargoNombre = 100;
 
-const QString Administrador = QStringLiteral("ADMI");
-const QString Cajero = QStringLiteral("CAJA");
-
 qsizetype caracteres(const QString &t) { return t.toUcs4().size(); }
 }
 
 Usuarios::Usuarios(Sesion &sesion) : m_sesion(sesion), m_c(sesion.conexion()) {}
 
-Recordset Usuarios::BuscaUsuarios()
+const QList<FilaUsuario> &Usuarios::BuscaUsuarios()
 {
     // Equal names (a deleted user and its successor) keep one order.
     Recordset rs = m_c.Execute(ListaUsuarios + QStringLiteral("order by username, numero"));
-    m_numeros.clear();
-    m_nombres.clear();
-    for (; !rs.Eof(); rs.MoveNext()) {
-        m_numeros << rs.Fields("numero").Value().toLongLong();
-        m_nombres << rs.Fields("username").texto();
-    }
-    rs.MoveFirst();
-    return rs;
+    m_lista.clear();
+    for (; !rs.Eof(); rs.MoveNext())
+        m_lista.append({rs.Fields("numero").Value().toLongLong(), rs.Fields("username").texto(), rs.Fields("nombre").texto(),
+                        rs.Fields("nivel").texto(), rs.Fields("totalaccesos").texto(), rs.Fields("enSistema").texto(),
+                        rs.Fields("borrado").texto()});
+    return m_lista;
 }
 
-long long Usuarios::numeroEn(int fila) const
-{
-    return fila >= 0 && fila < m_numeros.size() ? m_numeros.at(fila) : 0;
-}
+long long Usuarios::numeroEn(int fila) const { return fila >= 0 && fila < m_lista.size() ? m_lista.at(fila).numero : 0; }
 
-QString Usuarios::usuarioEn(int fila) const { return m_nombres.value(fila); }
+QString Usuarios::usuarioEn(int fila) const { return fila >= 0 && fila < m_lista.size() ? m_lista.at(fila).usuario : QString(); }
 
 QString Usuarios::Verifica(const DatosUsuario &d)
 {
@@ -52,8 +43,8 @@ QString Usuarios::Verifica(const DatosUsuario &d)
         return QStringLiteral("Verifique el Usuario: tiene %1 caracteres y caben %2.").arg(caracteres(usuario)).arg(LargoUsuario);
     if (const QString motivo = Contrasenas::incumpleNueva(usuario, d.password, d.confirmacion); !motivo.isEmpty())
         return motivo;
-    if (d.nivel != Administrador && d.nivel != Cajero)
-        return QStringLiteral("Elija el Nivel de Seguridad: %1 o %2.").arg(Administrador, Cajero);
+    if (d.nivel != NivelAdministrador && d.nivel != NivelCajero)
+        return QStringLiteral("Elija el Nivel de Seguridad: %1 o %2.").arg(NivelAdministrador, NivelCajero);
     if (caracteres(nombre) > LargoNombre)
         return QStringLiteral("Verifique el Nombre Completo: tiene %1 caracteres y caben %2.").arg(caracteres(nombre)).arg(LargoNombre);
     return {};
@@ -100,7 +91,7 @@ QString Usuarios::BorraUsuario(long long numero)
     for (; !rs.Eof(); rs.MoveNext()) {
         const bool borrado = rs.Fields("borrado").Value().toLongLong() == 1;
         // Only this exact level opens the management menu.
-        const bool administrador = rs.Fields("nivel").texto() == Administrador;
+        const bool administrador = rs.Fields("nivel").texto() == NivelAdministrador;
         if (!borrado && administrador) ++administradores;
         if (rs.Fields("numero").Value().toLongLong() != numero) continue;
         existe = true;
@@ -115,7 +106,7 @@ QString Usuarios::BorraUsuario(long long numero)
     if (vigente && esAdministrador && administradores <= 1)
         return QStringLiteral("No puede borrar al último administrador del sistema; primero dé de alta otro usuario "
                               "con Nivel de Seguridad %1.")
-            .arg(Administrador);
+            .arg(NivelAdministrador);
     m_c.Execute(QStringLiteral("update huser") + QStringLiteral(" set") + QStringLiteral(" borrado = '1' ")
                 + QStringLiteral(" where numero = ") + QString::number(numero))
         .CloseRecordset();

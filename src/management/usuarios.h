@@ -1,8 +1,8 @@
 #pragma once
 // The system's users: the list, adding a user and marking one deleted, with the
 // checks that keep every password out of sight and the shop able to log in.
-#include "foundation/basedatos.h"
-#include "foundation/sesion.h"
+#include "foundation/datos/basedatos.h"
+#include "foundation/datos/sesion.h"
 
 #include <QList>
 #include <QString>
@@ -16,13 +16,20 @@ struct DatosUsuario {
     QString nombre;
 };
 
+// One user as the list shows it (never its password).
+struct FilaUsuario {
+    long long numero = 0;
+    QString usuario, nombre, nivel;
+    QString totalAccesos, enSistema, borrado;   // as the server writes them
+};
+
 class Usuarios {
 public:
     explicit Usuarios(Sesion &sesion);
 
-    // Every user, deleted ones included, by user name: the table's columns in
-    // its order, the password's column always empty. Keeps each row's number.
-    Recordset BuscaUsuarios();
+    // Every user, deleted ones included, by user name; kept until the next look.
+    const QList<FilaUsuario> &BuscaUsuarios();
+    const QList<FilaUsuario> &lista() const { return m_lista; }
     // The number of the user in that row of the last list; 0 when there is none.
     long long numeroEn(int fila) const;
     // The name of the user in that row of the last list; empty when there is none.
@@ -48,6 +55,5 @@ public:
 private:
     Sesion &m_sesion;
     Conexion &m_c;
-    QList<long long> m_numeros;
-    QStringList m_nombres;
+    QList<FilaUsuario> m_lista;
 };

@@ -1,12 +1,12 @@
 #include "sales/frmaccesscambiaprecio.h"
 
-#include "foundation/accesousuario.h"
-#include "foundation/contrasenas.h"
-#include "foundation/controles.h"
-#include "foundation/fin.h"
-#include "foundation/iconos.h"
-#include "foundation/mensajes.h"
-#include "foundation/sesion.h"
+#include "foundation/datos/contrasenas.h"
+#include "foundation/datos/sesion.h"
+#include "foundation/vista/accesousuario.h"
+#include "foundation/vista/controles.h"
+#include "foundation/vista/iconos.h"
+#include "foundation/vista/mensajes.h"
+#include "foundation/vista/protegido.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -82,7 +82,7 @@ void frmAccessCambiaPrecio::Validar()
                               .arg(u->username));
         return;
     }
-    if (u->nivel != QLatin1String("ADMI")) {
+    if (u->nivel != NivelAdministrador) {
         Mensajes::critico(QStringLiteral("Requiere de acceso de supervisor, este intento será guardado en la Bitacora."));
         m_sesion.GuardaBitacora(QStringLiteral("El usuario intento Modificar Precio del Articulo"));
         return;

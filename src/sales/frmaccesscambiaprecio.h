@@ -1,6 +1,6 @@
 #pragma once
 // A supervisor's name and password before a cashier may change a line's price.
-#include "foundation/formaayudante.h"
+#include "foundation/vista/formaayudante.h"
 
 class AccesoUsuario;
 class Sesion;

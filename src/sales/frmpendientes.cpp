@@ -1,14 +1,14 @@
 #include "sales/frmpendientes.h"
 
-#include "foundation/barrafila.h"
-#include "foundation/basedatos.h"
-#include "foundation/controles.h"
-#include "foundation/fin.h"
-#include "foundation/formatos.h"
-#include "foundation/iconos.h"
-#include "foundation/listgrid.h"
-#include "foundation/mensajes.h"
-#include "foundation/sesion.h"
+#include "foundation/datos/basedatos.h"
+#include "foundation/datos/formatos.h"
+#include "foundation/datos/sesion.h"
+#include "foundation/vista/barrafila.h"
+#include "foundation/vista/controles.h"
+#include "foundation/vista/iconos.h"
+#include "foundation/vista/listgrid.h"
+#include "foundation/vista/mensajes.h"
+#include "foundation/vista/protegido.h"
 #include "sales/iconosventa.h"
 
 #include <QLabel>

@@ -2,8 +2,8 @@
 // "Tickets pendientes": the tickets saved and not paid, newest first. The
 // chosen one goes back to the sales screen to be paid; an administrator can
 // cancel one.
-#include "foundation/formaayudante.h"
-#include "sales/pendientes.h"
+#include "foundation/datos/ticketspendientes.h"
+#include "foundation/vista/formaayudante.h"
 
 class BarraDeFila;
 class ListGrid;

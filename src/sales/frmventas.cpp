@@ -1,20 +1,21 @@
 #include "sales/frmventas.h"
 
-#include "foundation/barrafila.h"
-#include "foundation/basedatos.h"
-#include "foundation/cantidadenletra.h"
-#include "foundation/controles.h"
-#include "foundation/fin.h"
-#include "foundation/formatos.h"
-#include "foundation/iconos.h"
-#include "foundation/listgrid.h"
-#include "foundation/mensajes.h"
-#include "foundation/sesion.h"
+#include "foundation/datos/basedatos.h"
+#include "foundation/datos/catalogo.h"
+#include "foundation/datos/cantidadenletra.h"
+#include "foundation/datos/formatos.h"
+#include "foundation/datos/sesion.h"
+#include "foundation/datos/ticketspendientes.h"
+#include "foundation/vista/barrafila.h"
+#include "foundation/vista/controles.h"
+#include "foundation/vista/iconos.h"
+#include "foundation/vista/listgrid.h"
+#include "foundation/vista/mensajes.h"
+#include "foundation/vista/protegido.h"
 #include "sales/frmaccesscambiaprecio.h"
 #include "sales/frmpendientes.h"
 #include "sales/iconosventa.h"
 #include "sales/pago.h"
-#include "sales/pendientes.h"
 #include "sales/recibo.h"
 #include "sales/teclados.h"
 #include "sales/venta.h"
@@ -84,10 +85,37 @@ frmVentas::frmVentas(Sesion &sesion, QWidget *parent) : QWidget(parent), m_sesio
     setObjectName(QStringLiteral("frmVentas"));
     setWindowTitle(QStringLiteral("Ventas"));
 
-    // Top: branch, ticket, date and closing the shift.
-    auto *Image2 = new QLabel(this);
-    Image2->setObjectName(QStringLiteral("Image2"));
-    Image2->setPixmap(Iconos::codigoBarras(84, 40));
+    auto *derecha = new QVBoxLayout;
+    derecha->setSpacing(8);
+    derecha->addWidget(construyeLineas(), 1);
+    derecha->addWidget(construyeCuenta());
+    derecha->addLayout(construyeBotones());
+    auto *centro = new QHBoxLayout;
+    centro->setSpacing(14);
+    centro->addLayout(construyeBusqueda(), 1);
+    centro->addLayout(derecha, 1);
+    auto *lay = new QVBoxLayout(this);
+    lay->setContentsMargins(14, 10, 14, 12);
+    lay->setSpacing(10);
+    lay->addLayout(construyeArriba());
+    lay->addLayout(centro, 1);
+    setMinimumSize(1236, 690);
+
+    menuComandas = new QMenu(QStringLiteral("Menu Comandas"), this);
+    menuComandas->setObjectName(QStringLiteral("menuComandas"));
+    menuComandas->addAction(QStringLiteral("Alta Sección"))->setObjectName(QStringLiteral("popAltaSeccion"));
+    menuComandas->addAction(QStringLiteral("Alta Platillo"))->setObjectName(QStringLiteral("popAltaPlatillo"));
+
+    conecta();
+    abre();
+}
+
+// Top: branch, ticket, date and closing the shift.
+QLayout *frmVentas::construyeArriba()
+{
+    auto *logo = new QLabel(this);
+    logo->setObjectName(QStringLiteral("Image2"));
+    logo->setPixmap(Iconos::codigoBarras(84, 40));
     lblSucursal = etiqueta(this, "lblSucursal", QString(), 16, true);
     lblSucursal->setMinimumWidth(260);
     m_lblPendientes = etiqueta(this, "lblPendientes", QString(), 11, true);
@@ -105,14 +133,18 @@ frmVentas::frmVentas(Sesion &sesion, QWidget *parent) : QWidget(parent), m_sesio
     Command4->setFocusPolicy(Qt::NoFocus);
     auto *arriba = new QHBoxLayout;
     arriba->setSpacing(12);
-    arriba->addWidget(Image2);
+    arriba->addWidget(logo);
     arriba->addLayout(rotulo, 1);
     arriba->addWidget(m_lblTicket->parentWidget());
     arriba->addWidget(lblFechaComanda->parentWidget());
     arriba->addWidget(Command4, 0, Qt::AlignVCenter);
+    return arriba;
+}
 
-    // Left: code box, name search and the article list.
-    auto *Label2 = etiqueta(this, "Label2", QStringLiteral("Código de barras"), 11, true);
+// Left: code box, name search and the article list.
+QLayout *frmVentas::construyeBusqueda()
+{
+    auto *tituloCodigo = etiqueta(this, "Label2", QStringLiteral("Código de barras"), 11, true);
     txtCodigo = new QLineEdit(this);
     txtCodigo->setObjectName(QStringLiteral("txtCodigo"));
     txtCodigo->setMinimumHeight(40);
@@ -121,7 +153,7 @@ frmVentas::frmVentas(Sesion &sesion, QWidget *parent) : QWidget(parent), m_sesio
         f.setPointSize(16);
         txtCodigo->setFont(f);
     }
-    auto *Label1 = etiqueta(this, "Label1", QStringLiteral("Articulo, producto o servicio"), 11, true);
+    auto *tituloBusca = etiqueta(this, "Label1", QStringLiteral("Articulo, producto o servicio"), 11, true);
     txtBuscaArticulo = new QLineEdit(this);
     txtBuscaArticulo->setObjectName(QStringLiteral("txtBuscaArticulo"));
     txtBuscaArticulo->setMinimumHeight(34);
@@ -131,8 +163,8 @@ frmVentas::frmVentas(Sesion &sesion, QWidget *parent) : QWidget(parent), m_sesio
         f.setPointSize(13);
         txtBuscaArticulo->setFont(f);
     }
-    Label2->setBuddy(txtCodigo);
-    Label1->setBuddy(txtBuscaArticulo);
+    tituloCodigo->setBuddy(txtCodigo);
+    tituloBusca->setBuddy(txtBuscaArticulo);
     m_lsGridArticulos = new ListGrid(this);
     m_lsGridArticulos->setObjectName(QStringLiteral("lsGridArticulos"));
     m_lsGridArticulos->setFont(fuenteListas());
@@ -141,17 +173,21 @@ frmVentas::frmVentas(Sesion &sesion, QWidget *parent) : QWidget(parent), m_sesio
     m_lsGridArticulos->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *izquierda = new QVBoxLayout;
     izquierda->setSpacing(6);
-    izquierda->addWidget(Label2);
+    izquierda->addWidget(tituloCodigo);
     izquierda->addWidget(txtCodigo);
     izquierda->addSpacing(6);
-    izquierda->addWidget(Label1);
+    izquierda->addWidget(tituloBusca);
     izquierda->addWidget(txtBuscaArticulo);
     izquierda->addWidget(m_lsGridArticulos, 1);
+    return izquierda;
+}
 
-    // Right: the lines with their buttons, the amounts and the ways out.
-    auto *Frame1 = new QGroupBox(QStringLiteral("Articulos a la Venta"), this);
-    Frame1->setObjectName(QStringLiteral("Frame1"));
-    m_lsGridDetalle = new ListGrid(Frame1);
+// Right, above: the lines with their buttons.
+QWidget *frmVentas::construyeLineas()
+{
+    auto *marco = new QGroupBox(QStringLiteral("Articulos a la Venta"), this);
+    marco->setObjectName(QStringLiteral("Frame1"));
+    m_lsGridDetalle = new ListGrid(marco);
     m_lsGridDetalle->setObjectName(QStringLiteral("lsGridDetalle"));
     m_lsGridDetalle->setFont(fuenteListas());
     m_lsGridDetalle->setFocusPolicy(Qt::NoFocus);
@@ -163,30 +199,35 @@ frmVentas::frmVentas(Sesion &sesion, QWidget *parent) : QWidget(parent), m_sesio
         m_lsGridDetalle->ponAnchoColumnaTwips(c, c == ColDetalle::Cant ? 960 : 1290);
     m_lsGridDetalle->setMinimumWidth(m_lsGridDetalle->twipsAPixeles(3120 + 1290 + 960 + 1290) + 24);
     // The line buttons stand 280 twips above the clicked line.
-    m_barraLinea = new BarraDeFila(m_lsGridDetalle, -280, LadoBotonLinea, Frame1);
+    m_barraLinea = new BarraDeFila(m_lsGridDetalle, -280, LadoBotonLinea, marco);
     cmdBorrar = m_barraLinea->agrega("cmdBorrar", Iconos::eliminar(), QStringLiteral("Borrar"));
     cmdCantidad = m_barraLinea->agrega("cmdCantidad", Iconos::cantidad(), QStringLiteral("Cantidad"));
     cmdPrecio = m_barraLinea->agrega("cmdPrecio", Iconos::precio(), QStringLiteral("Precio"));
-    auto *layLineas = new QHBoxLayout(Frame1);
+    auto *layLineas = new QHBoxLayout(marco);
     layLineas->setContentsMargins(8, 6, 4, 8);
     layLineas->setSpacing(4);
     layLineas->addWidget(m_lsGridDetalle, 1);
     layLineas->addWidget(m_barraLinea);
+    return marco;
+}
 
+// Right: the amounts.
+QWidget *frmVentas::construyeCuenta()
+{
     auto *cuenta = new MarcoCuenta(this);
     cuenta->setObjectName(QStringLiteral("marcoCuenta"));
-    auto *Label5 = etiqueta(cuenta, "Label5", QStringLiteral("Total"), 16, true);
+    auto *tituloTotal = etiqueta(cuenta, "Label5", QStringLiteral("Total"), 16, true);
     m_lblTotal = etiqueta(cuenta, "lblTotal", QStringLiteral("Total"), 28, true);
-    auto *Label7 = etiqueta(cuenta, "Label7", QStringLiteral("Pago"), 12, true);
+    auto *tituloPago = etiqueta(cuenta, "Label7", QStringLiteral("Pago"), 12, true);
     m_lblPago = etiqueta(cuenta, "lblPago", QStringLiteral("Pago"), 14, true);
-    auto *Label8 = etiqueta(cuenta, "Label8", QStringLiteral("Saldo"), 12, true);
+    auto *tituloSaldo = etiqueta(cuenta, "Label8", QStringLiteral("Saldo"), 12, true);
     m_lblSaldo = etiqueta(cuenta, "lblSaldo", QStringLiteral("Saldo"), 14, true);
     m_lblMuchoMoney = etiqueta(cuenta, "lblMuchoMoney", QStringLiteral("Mucho Money"), 10);
     m_lblMuchoMoney->setWordWrap(true);
     m_lblMuchoMoney->setMinimumHeight(m_lblMuchoMoney->fontMetrics().lineSpacing() * 2 + 4);
     m_lblMuchoMoney->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     for (QLabel *l : {m_lblTotal, m_lblPago, m_lblSaldo}) l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    for (QLabel *l : {Label5, Label7, Label8, m_lblPago, m_lblSaldo}) pintaTexto(l, QColor(0xe3, 0xf2, 0xfd));
+    for (QLabel *l : {tituloTotal, tituloPago, tituloSaldo, m_lblPago, m_lblSaldo}) pintaTexto(l, QColor(0xe3, 0xf2, 0xfd));
     pintaTexto(m_lblTotal, QColor(0x69, 0xf0, 0xae));
     pintaTexto(m_lblMuchoMoney, QColor(0xb3, 0xe5, 0xfc));
     // A fixed size: a new total repaints the label without laying the screen out again.
@@ -196,29 +237,34 @@ frmVentas::frmVentas(Sesion &sesion, QWidget *parent) : QWidget(parent), m_sesio
     layCuenta->setContentsMargins(16, 10, 16, 10);
     layCuenta->setHorizontalSpacing(12);
     layCuenta->setVerticalSpacing(4);
-    layCuenta->addWidget(Label5, 0, 0, Qt::AlignVCenter);
+    layCuenta->addWidget(tituloTotal, 0, 0, Qt::AlignVCenter);
     layCuenta->addWidget(m_lblTotal, 0, 1, 1, 3, Qt::AlignRight | Qt::AlignVCenter);
-    layCuenta->addWidget(Label7, 1, 0);
+    layCuenta->addWidget(tituloPago, 1, 0);
     layCuenta->addWidget(m_lblPago, 1, 1);
-    layCuenta->addWidget(Label8, 1, 2, Qt::AlignRight | Qt::AlignVCenter);
+    layCuenta->addWidget(tituloSaldo, 1, 2, Qt::AlignRight | Qt::AlignVCenter);
     layCuenta->addWidget(m_lblSaldo, 1, 3);
     layCuenta->addWidget(m_lblMuchoMoney, 2, 0, 1, 4);
     layCuenta->setColumnStretch(1, 1);
     layCuenta->setColumnStretch(3, 1);
+    return cuenta;
+}
 
+// Right, below: charging and the ways out.
+QLayout *frmVentas::construyeBotones()
+{
     cmdCobrar = botonImagen(this, "cmdCobrar", Iconos::pagar(), QStringLiteral("Pagar"), 56, QStringLiteral("PAGAR"));
     cmdCobrar->setAutoRaise(false);
     cmdCobrar->setMinimumSize(150, 92);
-    auto *Frame9 = new QGroupBox(QStringLiteral("Continuar"), this);
-    Frame9->setObjectName(QStringLiteral("Frame9"));
-    Image1 = botonImagen(Frame9, "Image1", Iconos::salir(), QStringLiteral("Salir"), 44, QStringLiteral("Salir"));
-    (new QVBoxLayout(Frame9))->addWidget(Image1, 0, Qt::AlignCenter);
+    auto *continuar = new QGroupBox(QStringLiteral("Continuar"), this);
+    continuar->setObjectName(QStringLiteral("Frame9"));
+    Image1 = botonImagen(continuar, "Image1", Iconos::salir(), QStringLiteral("Salir"), 44, QStringLiteral("Salir"));
+    (new QVBoxLayout(continuar))->addWidget(Image1, 0, Qt::AlignCenter);
     cmdCancel = botonImagen(this, "cmdCancel", Iconos::cancelar(), QStringLiteral("Cancelar la venta sin guardar"), 44,
                             QStringLiteral("Cancelar"));
-    auto *Frame7 = new QGroupBox(QStringLiteral("Imprime Ticket"), this);
-    Frame7->setObjectName(QStringLiteral("Frame7"));
-    auto *Image3 = botonImagen(Frame7, "Image3", Iconos::imprimir(), QStringLiteral("Reimprimir el último ticket cobrado"), 44);
-    (new QVBoxLayout(Frame7))->addWidget(Image3, 0, Qt::AlignCenter);
+    auto *reimprime = new QGroupBox(QStringLiteral("Imprime Ticket"), this);
+    reimprime->setObjectName(QStringLiteral("Frame7"));
+    m_reimprime = botonImagen(reimprime, "Image3", Iconos::imprimir(), QStringLiteral("Reimprimir el último ticket cobrado"), 44);
+    (new QVBoxLayout(reimprime))->addWidget(m_reimprime, 0, Qt::AlignCenter);
     cmdPendientes = botonImagen(this, "cmdPendientes", Iconos::pendientes(), QStringLiteral("Pendientes"), 44,
                                 QStringLiteral("Pendientes"));
     auto *abajo = new QHBoxLayout;
@@ -227,32 +273,13 @@ frmVentas::frmVentas(Sesion &sesion, QWidget *parent) : QWidget(parent), m_sesio
     abajo->addStretch(1);
     abajo->addWidget(cmdPendientes, 0, Qt::AlignBottom);
     abajo->addWidget(cmdCancel, 0, Qt::AlignBottom);
-    abajo->addWidget(Frame9);
-    abajo->addWidget(Frame7);
+    abajo->addWidget(continuar);
+    abajo->addWidget(reimprime);
+    return abajo;
+}
 
-    auto *derecha = new QVBoxLayout;
-    derecha->setSpacing(8);
-    derecha->addWidget(Frame1, 1);
-    derecha->addWidget(cuenta);
-    derecha->addLayout(abajo);
-
-    auto *centro = new QHBoxLayout;
-    centro->setSpacing(14);
-    centro->addLayout(izquierda, 1);
-    centro->addLayout(derecha, 1);
-
-    auto *lay = new QVBoxLayout(this);
-    lay->setContentsMargins(14, 10, 14, 12);
-    lay->setSpacing(10);
-    lay->addLayout(arriba);
-    lay->addLayout(centro, 1);
-    setMinimumSize(1236, 690);
-
-    menuComandas = new QMenu(QStringLiteral("Menu Comandas"), this);
-    menuComandas->setObjectName(QStringLiteral("menuComandas"));
-    menuComandas->addAction(QStringLiteral("Alta Sección"))->setObjectName(QStringLiteral("popAltaSeccion"));
-    menuComandas->addAction(QStringLiteral("Alta Platillo"))->setObjectName(QStringLiteral("popAltaPlatillo"));
-
+void frmVentas::conecta()
+{
     connect(txtCodigo, &QLineEdit::returnPressed, this, [this] { protegido([this] { teclaEnCodigo(); }); });
     connect(txtBuscaArticulo, &QLineEdit::textChanged, this, [this] { protegido([this] { Busquita(); }); });
     connect(m_lsGridArticulos, &ListGrid::filaClic, this, [this] { protegido([this] { EligeArticulo(); }); });
@@ -265,7 +292,7 @@ frmVentas::frmVentas(Sesion &sesion, QWidget *parent) : QWidget(parent), m_sesio
     connect(cmdCancel, &QToolButton::clicked, this, [this] { protegido([this] { Cancelar(); }); });
     connect(Command4, &QPushButton::clicked, this, [this] { protegido([this] { CerrarTurno(); }); });
     connect(cmdPendientes, &QToolButton::clicked, this, [this] { protegido([this] { ListaPendientes(); }); });
-    connect(Image3, &QToolButton::clicked, this, [this] { protegido([this] { ReimprimeTicket(); }); });
+    connect(m_reimprime, &QToolButton::clicked, this, [this] { protegido([this] { ReimprimeTicket(); }); });
 
     // The screen shows its sale.
     connect(m_venta, &Venta::numeroCambiado, m_lblTicket, [this](long long n) { m_lblTicket->setText(QString::number(n)); });
@@ -277,12 +304,13 @@ frmVentas::frmVentas(Sesion &sesion, QWidget *parent) : QWidget(parent), m_sesio
         if (e != Venta::Estado::Abierta) bloqueaLineas();
     });
     // The sale asks for a shift only when none is open to take it.
-    m_venta->abreTurno = [this] { return abreTurno && abreTurno(); };
 
     // The branch can be renamed while the screen is open.
     connect(&m_sesion, &Sesion::sucursalCambiada, this, [this] { lblSucursal->setText(m_sesion.sucursal()); });
+}
 
-    // Opening
+void frmVentas::abre()
+{
     lblSucursal->setText(m_sesion.sucursal());
     lblFechaComanda->setText(Formatos::fecha(m_sesion.fechaHoy.isValid() ? m_sesion.fechaHoy.date() : QDate::currentDate()));
     // The hidden columns stay hidden from the start, not only after the first line.
@@ -373,29 +401,18 @@ void frmVentas::ChecaCodigoArticulo(const QString &CodeBar)
         txtCodigo->clear();
         return;
     }
-    QString articulo;
-    long long id = 0;
-    Dinero precio, existencia;
-    bool hay = false;
+    std::optional<FilaArticulo> hallado;
     try {
-        Recordset rs = m_sesion.conexion().Execute(
-            QStringLiteral("SELECT articulo, preciopublico, id_articulo, existencia from articulos")
-            + QStringLiteral(" where codigo like '") + QLike(CodeBar) + u'\'' + QStringLiteral(" order by articulo ASC"));
-        if (rs.RecordCount() > 0) {
-            hay = true;
-            articulo = rs.Fields("articulo").texto();
-            id = rs.Fields("id_articulo").Value().toLongLong();
-            precio = Dinero::deValor(rs.Fields("preciopublico").Value());
-            existencia = Dinero::deValor(rs.Fields("existencia").Value());
-        }
-        rs.CloseRecordset();
+        hallado = Catalogo(m_sesion).PorCodigo(CodeBar);
     } catch (const std::exception &) {
         sinInternet();
         return;
     }
+    const bool hay = hallado.has_value();
     if (hay) {
         try {
-            if (!m_venta->AgregaArticuloTicket(articulo, id, precio, existencia)) totalExcedido();
+            if (!m_venta->AgregaArticuloTicket(hallado->articulo, hallado->id, hallado->precio, hallado->existencia))
+                totalExcedido();
         } catch (const std::exception &) {
             // A line that cannot be added is left as it is, without a message.
         }
@@ -409,41 +426,50 @@ void frmVentas::ChecaCodigoArticulo(const QString &CodeBar)
 void frmVentas::Busquita()
 {
     try {
-        Recordset rs = m_sesion.conexion().Execute(
-            QStringLiteral("SELECT articulo, preciopublico, id_articulo, existencia, codigo, seccion from articulos ")
-            + QStringLiteral(" where articulo like ") + QStringLiteral("'%") + QLike(txtBuscaArticulo->text().trimmed())
-            + QStringLiteral("%'") + QStringLiteral(" order by articulo LIMIT 20"));
-        CargaListView(m_lsGridArticulos, rs);
-        ListGrid *g = m_lsGridArticulos;
-        if (g->columnas() >= 6) {
-            g->ponAnchoColumnaTwips(0, 4000);
-            g->ponAnchoColumnaTwips(1, 1500);
-            g->alineaColumnaDerecha(1);
-            g->ponAnchoColumna(2, 0);
-            g->ponAnchoColumna(3, 0);
-            g->ponAnchoColumnaTwips(4, 2000);
-            g->alineaColumnaDerecha(4);
-        }
-        rs.CloseRecordset();
+        m_encontrados = Catalogo(m_sesion).Busca(txtBuscaArticulo->text(), 20);
     } catch (const std::exception &) {
         sinInternet();
+        return;
     }
+    ListGrid *g = m_lsGridArticulos;
+    CargaFilas(g,
+               {QStringLiteral("articulo"), QStringLiteral("preciopublico"), QStringLiteral("id_articulo"),
+                QStringLiteral("existencia"), QStringLiteral("codigo"), QStringLiteral("seccion")},
+               int(m_encontrados.size()), [this](int f, int c) {
+                   const FilaArticulo &a = m_encontrados.at(f);
+                   switch (c) {
+                   case 0: return a.articulo;
+                   case 1: return a.precio.plano();
+                   case 2: return QString::number(a.id);
+                   case 3: return a.existencia.plano();
+                   case 4: return a.codigo;
+                   default: return a.seccion ? QString::number(*a.seccion) : QString();
+                   }
+               });
+    g->ponAnchoColumnaTwips(0, 4000);
+    g->ponAnchoColumnaTwips(1, 1500);
+    g->alineaColumnaDerecha(1);
+    g->ponAnchoColumna(2, 0);
+    g->ponAnchoColumna(3, 0);
+    g->ponAnchoColumnaTwips(4, 2000);
+    g->alineaColumnaDerecha(4);
 }
 
 void frmVentas::EligeArticulo()
 {
     if (TicketGuardado()) return;
+    const int fila = m_lsGridArticulos->filaSeleccionada();
+    // Nothing picked, or a list older than the rows: the pick ends here.
+    if (fila < 0 || fila >= m_encontrados.size()) {
+        txtCodigo->setFocus();
+        return;
+    }
+    const FilaArticulo a = m_encontrados.at(fila);
     try {
-        ListGrid *a = m_lsGridArticulos;
-        const int fila = a->filaSeleccionada();
-        const QString nombre = a->texto(fila, 0), seccion = a->texto(fila, 5);
-        if (m_venta->AgregaArticuloTicket(nombre, Dinero::inicial(a->texto(fila, 2)).unidades() / Dinero::Escala,
-                                          Dinero::inicial(a->texto(fila, 1)), Dinero::inicial(a->texto(fila, 3))))
-            m_venta->ChecaLaSeccion(seccion);
-        else
-            totalExcedido();
+        if (m_venta->AgregaArticuloTicket(a.articulo, a.id, a.precio, a.existencia)) m_venta->ChecaLaSeccion(a.seccion);
+        else totalExcedido();
     } catch (const std::exception &) {
-        // Nothing selected, or the section could not be read: the pick ends here.
+        // The section could not be read: the pick ends here.
     }
     txtCodigo->setFocus();
 }

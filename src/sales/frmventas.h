@@ -2,7 +2,8 @@
 // The sales screen: the cashier scans or picks articles into the sale, changes
 // or removes lines, and "Pagar" saves the ticket and takes the payment. The
 // screen is a view of its sale.
-#include "foundation/formaayudante.h"
+#include "foundation/datos/catalogo.h"
+#include "foundation/vista/formaayudante.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -11,6 +12,7 @@
 class BarraDeFila;
 class ListGrid;
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QMenu;
 class QPushButton;
@@ -27,9 +29,6 @@ public:
 
     Venta &venta() const { return *m_venta; }
 
-    // Set by whoever opens the screen: opens a shift when none is open to take
-    // the sale (saying so as the login does); true when one is open then.
-    std::function<bool()> abreTurno;
 
     // Looks a code up and adds its article; "El articulo no existe" when none.
     void ChecaCodigoArticulo(const QString &CodeBar);
@@ -89,6 +88,14 @@ protected:
     void showEvent(QShowEvent *e) override;
 
 private:
+    // The screen's regions, each built with its own widgets; then the signals, then the first ticket.
+    QLayout *construyeArriba();
+    QLayout *construyeBusqueda();
+    QWidget *construyeLineas();
+    QWidget *construyeCuenta();
+    QLayout *construyeBotones();
+    void conecta();
+    void abre();
     bool guarda();
     void abrePago();
     void pagoRegistrado();
@@ -110,6 +117,7 @@ private:
     Venta *m_venta;
     ListGrid *m_lsGridDetalle;
     ListGrid *m_lsGridArticulos;
+    QList<FilaArticulo> m_encontrados;   // the search's rows, as the list shows them
     QLineEdit *txtCodigo;
     QLineEdit *txtBuscaArticulo;
     QLabel *m_lblTicket;
@@ -130,6 +138,7 @@ private:
     QToolButton *cmdPendientes;
     QPushButton *Command4;
     QMenu *menuComandas;
+    QToolButton *m_reimprime;   // Image3
     QPointer<FormaAyudante> m_ayudante;   // the latest form opened for this screen
     bool m_sinPreguntar = false;
     bool m_cerrada = false;

@@ -1,9 +1,9 @@
 #include "sales/pago.h"
 
-#include "foundation/controles.h"
-#include "foundation/fin.h"
-#include "foundation/iconos.h"
-#include "foundation/mensajes.h"
+#include "foundation/vista/controles.h"
+#include "foundation/vista/iconos.h"
+#include "foundation/vista/mensajes.h"
+#include "foundation/vista/protegido.h"
 #include "sales/iconosventa.h"
 #include "sales/venta.h"
 
@@ -22,15 +22,8 @@
 namespace {
 using Controles::cierraVentana;
 
-QToolButton *botonImagen(QWidget *padre, const char *nombre, const QIcon &icono, const QString &ayuda)
-{
-    return Controles::botonImagen(padre, nombre, icono, ayuda, 56);
-}
-
-QLabel *etiqueta(QWidget *padre, const char *nombre, const QString &texto, int puntos = 11, bool negrita = false)
-{
-    return Controles::etiqueta(padre, nombre, texto, puntos, negrita);
-}
+// The pictures of the payment forms are this size.
+constexpr int LadoBoton = 56;
 
 QLineEdit *caja(QWidget *padre, const char *nombre, bool soloLectura)
 {
@@ -127,7 +120,7 @@ frmFormaDePago::frmFormaDePago(QWidget *parent) : FormaAyudante(parent)
 {
     setObjectName(QStringLiteral("frmFormaDePago"));
     setWindowTitle(QStringLiteral("Forma de pago"));
-    auto *Label1 = etiqueta(this, "Label1", QStringLiteral("SELECCIONA LA FORMA DE PAGO"), 14, true);
+    auto *Label1 = Controles::etiqueta(this, "Label1", QStringLiteral("SELECCIONA LA FORMA DE PAGO"), 14, true);
     Label1->setAlignment(Qt::AlignCenter);
     auto grande = [this](const char *nombre, const QString &texto) {
         auto *b = new QPushButton(texto, this);
@@ -141,7 +134,7 @@ frmFormaDePago::frmFormaDePago(QWidget *parent) : FormaAyudante(parent)
     };
     auto *Command1 = grande("Command1", QStringLiteral("EFECTIVO"));
     auto *Command2 = grande("Command2", QStringLiteral("TARJETA"));
-    auto *Image3 = botonImagen(this, "Image3", Iconos::regresar(), QStringLiteral("Regresar a la venta"));
+    auto *Image3 = Controles::botonImagen(this, "Image3", Iconos::regresar(), QStringLiteral("Regresar a la venta"), LadoBoton);
     auto *botones = new QHBoxLayout;
     botones->addWidget(Command1);
     botones->addWidget(Command2);
@@ -200,18 +193,18 @@ frmPagoEfectivo::frmPagoEfectivo(Venta &venta, QWidget *parent) : FormaAyudante(
 {
     setObjectName(QStringLiteral("frmPagoEfectivo"));
     setWindowTitle(QStringLiteral("Pago en efectivo"));
-    auto *Label2 = etiqueta(this, "Label2", QStringLiteral("Total a pagar"), 12);
-    lblAPagar = etiqueta(this, "lblAPagar", QString(), 18, true);
+    auto *Label2 = Controles::etiqueta(this, "Label2", QStringLiteral("Total a pagar"), 12);
+    lblAPagar = Controles::etiqueta(this, "lblAPagar", QString(), 18, true);
     lblAPagar->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    auto *Label5 = etiqueta(this, "Label5", QStringLiteral("Cantidad Recibida"), 12);
+    auto *Label5 = Controles::etiqueta(this, "Label5", QStringLiteral("Cantidad Recibida"), 12);
     txtEfectivo = caja(this, "txtEfectivo", false);
-    auto *Label4 = etiqueta(this, "Label4", QStringLiteral("Cambio"), 12);
-    lblCambio = etiqueta(this, "lblCambio", QString(), 18, true);
+    auto *Label4 = Controles::etiqueta(this, "Label4", QStringLiteral("Cambio"), 12);
+    lblCambio = Controles::etiqueta(this, "lblCambio", QString(), 18, true);
     lblCambio->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     lblCambio->setStyleSheet(QStringLiteral("color: #1b5e20;"));
-    auto *Label1 = etiqueta(this, "Label1", QStringLiteral("CONFIRMA PAGO EN EFECTIVO?"), 11, true);
-    Image2 = botonImagen(this, "Image2", Iconos::aceptar(), QStringLiteral("Confirmar el pago"));
-    auto *Image3 = botonImagen(this, "Image3", Iconos::regresar(), QStringLiteral("Regresar a la venta"));
+    auto *Label1 = Controles::etiqueta(this, "Label1", QStringLiteral("CONFIRMA PAGO EN EFECTIVO?"), 11, true);
+    Image2 = Controles::botonImagen(this, "Image2", Iconos::aceptar(), QStringLiteral("Confirmar el pago"), LadoBoton);
+    auto *Image3 = Controles::botonImagen(this, "Image3", Iconos::regresar(), QStringLiteral("Regresar a la venta"), LadoBoton);
 
     auto *datos = new QGridLayout;
     datos->addWidget(Label2, 0, 0);
@@ -265,20 +258,20 @@ frmPagoTarjetas::frmPagoTarjetas(Venta &venta, QWidget *parent) : FormaAyudante(
 {
     setObjectName(QStringLiteral("frmPagoTarjetas"));
     setWindowTitle(QStringLiteral("Pago con tarjeta"));
-    auto *Label4 = etiqueta(this, "Label4", QStringLiteral("Saldo Venta"), 12);
+    auto *Label4 = Controles::etiqueta(this, "Label4", QStringLiteral("Saldo Venta"), 12);
     txtSaldo = caja(this, "txtSaldo", true);
-    auto *Label5 = etiqueta(this, "Label5", QStringLiteral("(+) Mas Comisión TC 3%"), 12);
+    auto *Label5 = Controles::etiqueta(this, "Label5", QStringLiteral("(+) Mas Comisión TC 3%"), 12);
     txtComision = caja(this, "txtComision", true);
-    auto *Label3 = etiqueta(this, "Label3", QStringLiteral("Tarjeta"), 12);
+    auto *Label3 = Controles::etiqueta(this, "Label3", QStringLiteral("Tarjeta"), 12);
     txtPagoTarjeta = caja(this, "txtPagoTarjeta", true);
-    auto *Label1 = etiqueta(this, "Label1", QStringLiteral("Cantidad Recibida"), 12);
+    auto *Label1 = Controles::etiqueta(this, "Label1", QStringLiteral("Cantidad Recibida"), 12);
     txtEfectivo = caja(this, "txtEfectivo", true);
-    auto *Label2 = etiqueta(this, "Label2", QStringLiteral("Cambio"), 12);
-    lblCambio = etiqueta(this, "lblCambio", QString(), 16, true);
+    auto *Label2 = Controles::etiqueta(this, "Label2", QStringLiteral("Cambio"), 12);
+    lblCambio = Controles::etiqueta(this, "lblCambio", QString(), 16, true);
     lblCambio->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    auto *Label6 = etiqueta(this, "Label6", QStringLiteral("CONFIRMA PAGO CON TARJETA?"), 11, true);
-    Image2 = botonImagen(this, "Image2", Iconos::aceptar(), QStringLiteral("Confirmar el pago"));
-    auto *Image3 = botonImagen(this, "Image3", Iconos::regresar(), QStringLiteral("Regresar a la venta"));
+    auto *Label6 = Controles::etiqueta(this, "Label6", QStringLiteral("CONFIRMA PAGO CON TARJETA?"), 11, true);
+    Image2 = Controles::botonImagen(this, "Image2", Iconos::aceptar(), QStringLiteral("Confirmar el pago"), LadoBoton);
+    auto *Image3 = Controles::botonImagen(this, "Image3", Iconos::regresar(), QStringLiteral("Regresar a la venta"), LadoBoton);
 
     auto *datos = new QGridLayout;
     int fila = 0;
@@ -329,7 +322,7 @@ frmNumeroRecarga::frmNumeroRecarga(const QString &nombre, QWidget *parent) : For
                                                            : QStringLiteral("Recarga Telcel"));
     Frame2 = new QGroupBox(this);
     Frame2->setObjectName(QStringLiteral("Frame2"));
-    auto *Label7 = etiqueta(Frame2, "Label7", QStringLiteral("Teléfono"), 13, true);
+    auto *Label7 = Controles::etiqueta(Frame2, "Label7", QStringLiteral("Teléfono"), 13, true);
     txtTelefono = caja(Frame2, "txtTelefono", false);
     txtTelefono->setAlignment(Qt::AlignLeft);
     txtTelefono->setToolTip(QStringLiteral("Escribe el numero de celular"));

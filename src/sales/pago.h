@@ -2,7 +2,7 @@
 // Payment of a saved ticket: the method chooser, the cash and card forms, and
 // the phone number of a top-up. They work on the sale and hand the next step
 // back to the sales screen.
-#include "foundation/formaayudante.h"
+#include "foundation/vista/formaayudante.h"
 
 #include <QPointer>
 

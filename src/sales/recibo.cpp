@@ -1,12 +1,12 @@
 #include "sales/recibo.h"
 
-#include "foundation/basedatos.h"
-#include "foundation/cantidadenletra.h"
-#include "foundation/config.h"
-#include "foundation/formatos.h"
-#include "foundation/impresion.h"
-#include "foundation/mensajes.h"
-#include "foundation/sesion.h"
+#include "foundation/datos/basedatos.h"
+#include "foundation/datos/cantidadenletra.h"
+#include "foundation/datos/config.h"
+#include "foundation/datos/formatos.h"
+#include "foundation/datos/sesion.h"
+#include "foundation/salida/impresion.h"
+#include "foundation/vista/mensajes.h"
 #include "sales/venta.h"
 
 #include <QDateTime>

@@ -1,8 +1,8 @@
 #include "sales/teclados.h"
 
-#include "foundation/controles.h"
-#include "foundation/fin.h"
-#include "foundation/mensajes.h"
+#include "foundation/vista/controles.h"
+#include "foundation/vista/mensajes.h"
+#include "foundation/vista/protegido.h"
 #include "sales/iconosventa.h"
 
 #include <QGridLayout>
@@ -18,7 +18,7 @@ namespace {
 constexpr int LadoTecla = 76;
 
 // The value box keeps the focus (the keys never take it), so the keyboard goes on working beside the keys.
-QToolButton *boton(QWidget *padre, const char *nombre, const QIcon &icono, const QString &tip, int lado)
+QToolButton *tecla(QWidget *padre, const char *nombre, const QIcon &icono, const QString &tip, int lado)
 {
     QToolButton *b = Controles::botonImagen(padre, nombre, icono, tip, lado - 10);
     b->setFixedSize(lado, lado);
@@ -53,15 +53,15 @@ frmTeclado::frmTeclado(int fila, const Diseno &d, QWidget *parent) : FormaAyudan
     teclas->setContentsMargins(8, 8, 8, 8);
     for (int i = 0; i <= 10; ++i) {
         const QString texto = i == 10 ? QStringLiteral(".") : QString::number(i);
-        QToolButton *b = boton(Frame1, qPrintable(QStringLiteral("cmdNumero_%1").arg(i)), Iconos::tecla(texto), texto, LadoTecla);
+        QToolButton *b = tecla(Frame1, qPrintable(QStringLiteral("cmdNumero_%1").arg(i)), Iconos::tecla(texto), texto, LadoTecla);
         connect(b, &QToolButton::clicked, this, [this, i] { protegido([this, i] { Tecla(i); }); });
         if (i == 0) teclas->addWidget(b, 3, 0, 1, 2, Qt::AlignCenter);
         else if (i == 10) teclas->addWidget(b, 3, 2);
         else teclas->addWidget(b, 2 - (i - 1) / 3, (i - 1) % 3);
     }
 
-    auto *Image2 = boton(this, "Image2", Iconos::aceptar(), QStringLiteral("Aceptar"), 72);
-    auto *cmdRegresar = boton(this, "cmdRegresar", Iconos::regresar(), QStringLiteral("Regresar sin cambios"), 72);
+    auto *Image2 = tecla(this, "Image2", Iconos::aceptar(), QStringLiteral("Aceptar"), 72);
+    auto *cmdRegresar = tecla(this, "cmdRegresar", Iconos::regresar(), QStringLiteral("Regresar sin cambios"), 72);
     auto *abajo = new QHBoxLayout;
     abajo->addWidget(cmdRegresar);
     abajo->addStretch();

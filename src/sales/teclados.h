@@ -1,8 +1,8 @@
 #pragma once
 // The on-screen keypads that take a new quantity or price for a line of the
 // sale. They hand the value back; the sales screen changes its sale.
-#include "foundation/dinero.h"
-#include "foundation/formaayudante.h"
+#include "foundation/datos/dinero.h"
+#include "foundation/vista/formaayudante.h"
 
 class QLineEdit;
 

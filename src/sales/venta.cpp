@@ -1,7 +1,9 @@
 #include "sales/venta.h"
 
-#include "foundation/basedatos.h"
-#include "foundation/sesion.h"
+#include "foundation/datos/basedatos.h"
+#include "foundation/datos/catalogo.h"
+#include "foundation/datos/sesion.h"
+#include "foundation/datos/turno.h"
 
 #include <QDate>
 #include <QRandomGenerator>
@@ -239,12 +241,9 @@ bool Venta::QuitaLinea(int fila)
     return true;
 }
 
-void Venta::ChecaLaSeccion(const QString &LaSecc)
+void Venta::ChecaLaSeccion(std::optional<long long> LaSecc)
 {
-    Recordset rs = m_sesion.conexion().Execute(QStringLiteral("SELECT seccionarticulos from seccionarticulos ")
-                                               + QStringLiteral("where id_seccionarticulos = ' ") + Q(LaSecc) + u'\'');
-    if (rs.RecordCount() > 0) marcaRecarga(rs.Fields("seccionarticulos").texto());
-    rs.CloseRecordset();
+    if (LaSecc) marcaRecarga(Catalogo(m_sesion).NombreSeccion(*LaSecc));
 }
 
 void Venta::marcaRecarga(const QString &seccion)
@@ -276,21 +275,6 @@ void Venta::ActualizaCuenta()
 void Venta::IniciaVariablesCuenta() { m_total = m_pagado = m_saldo = Dinero(); }
 
 void Venta::IniciaVariablesServicios() { m_recargaTelcel = m_recargaMovistar = false; }
-
-long long Venta::turnoVigente()
-{
-    // Holds the shift's row until the caller's transaction ends, so a closing
-    // waits for this sale and counts it, or closes first and this sale goes on.
-    // On a cluster the lock holds on one node only: the shift's row of
-    // `candados`, written before the commit, keeps the two apart there.
-    Conexion &c = m_sesion.conexion();
-    Recordset rs = c.Execute(QStringLiteral("SELECT abierto FROM turnos WHERE id_turno = ") + QString::number(m_turno)
-                             + QStringLiteral(" LOCK IN SHARE MODE"));
-    if (rs.RecordCount() > 0 && rs.Fields(0).Value().toInt() == 1) return m_turno;
-    // Another till closed it: the sale belongs to the shift open now.
-    rs = c.Execute(QStringLiteral("SELECT id_turno FROM turnos WHERE abierto = 1 ORDER BY id_turno LIMIT 1 LOCK IN SHARE MODE"));
-    return rs.RecordCount() > 0 ? rs.Fields(0).Value().toLongLong() : 0;
-}
 
 void Venta::sigueAlTurno(long long turno)
 {
@@ -354,7 +338,9 @@ void Venta::DescuentaExistenciaArticulo()
 Venta::Resultado Venta::conTurno(const std::function<Resultado()> &paso)
 {
     const Resultado r = paso();
-    if (r != Resultado::SinTurno || !abreTurno || !abreTurno()) return r;
+    // Another till closed this sale's shift and none is open to take it: one
+    // opens as at the login, and the save or payment is tried once more.
+    if (r != Resultado::SinTurno || !Turno(m_sesion).UneOAbre()) return r;
     return paso();
 }
 
@@ -435,7 +421,7 @@ Venta::Resultado Venta::guardaUnaVez(Intentos intentos)
     bool yaEstaba = false;
     try {
         Transaccion tx(m_sesion.conexion());
-        turno = turnoVigente();
+        turno = Turno(m_sesion).ParaVender(m_turno);
         if (!turno) return Resultado::SinTurno;
         m_turno = turno;
         AgregaTicket();
@@ -508,7 +494,7 @@ Venta::Resultado Venta::registraUnaVez(const QString &cuenta, const QString &con
     long long turno = 0;
     try {
         Transaccion tx(c);
-        turno = turnoVigente();
+        turno = Turno(m_sesion).ParaVender(m_turno);
         if (!turno) return Resultado::SinTurno;
         if (const Resultado r = sigueCobrable(); r != Resultado::Hecho) {
             // Paid by an earlier try of this same payment, whose answer never came.

@@ -2,8 +2,8 @@
 // One sale at the counter: its lines as exact values, its amounts, its payment
 // and its receipt state, with the statements that store it. The sales screen,
 // the payment forms and the receipt are views of it.
-#include "foundation/dinero.h"
-#include "foundation/ticketspendientes.h"
+#include "foundation/datos/dinero.h"
+#include "foundation/datos/ticketspendientes.h"
 
 #include <QDateTime>
 #include <QList>
@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 class ErrorBD;
 class Sesion;
@@ -68,10 +69,6 @@ public:
     explicit Venta(Sesion &sesion, QObject *parent = nullptr);
     const Sesion &sesion() const { return m_sesion; }
 
-    // Opens a shift when another till closed this sale's shift and none is
-    // open to take the sale; true when one is open then (the save or payment
-    // is tried once more). Empty: the save or payment ends with SinTurno.
-    std::function<bool()> abreTurno;
 
     // A new ticket: amounts, lines and top-up flags cleared, the number predicted,
     // the shift and the cashier taken from the session.
@@ -115,7 +112,7 @@ public:
 
     // Marks a top-up when the section is "TELCEL" or "MOVISTAR" (gRecargaTelcel,
     // gRecargaMovistar); the flags are cleared only by a new ticket.
-    void ChecaLaSeccion(const QString &LaSecc);
+    void ChecaLaSeccion(std::optional<long long> LaSecc);
     bool recargaTelcel() const { return m_recargaTelcel; }
     bool recargaMovistar() const { return m_recargaMovistar; }
 
@@ -179,7 +176,6 @@ private:
     void IniciaVariablesServicios();
     bool cabeEnElTotal(Dinero quita, Dinero pon) const;
     bool cambiaLinea(int fila, const LineaVenta &nueva);
-    long long turnoVigente();
     Resultado conTurno(const std::function<Resultado()> &paso);
     // The tries a save or payment has had: refused by the cluster, cut with its node.
     struct Intentos {

@@ -1,8 +1,8 @@
 #include "shift/barraestado.h"
 
-#include "foundation/config.h"
-#include "foundation/fungen.h"
-#include "foundation/sesion.h"
+#include "foundation/datos/config.h"
+#include "foundation/datos/sesion.h"
+#include "foundation/vista/fungen.h"
 
 #include <QDateTime>
 #include <QFrame>
@@ -27,9 +27,9 @@ void LlenaBarraEstado(QStatusBar *barra, const Sesion &sesion)
 {
     VaciaBarraEstado(barra);
     panel(barra, 1, QStringLiteral(" Sistema Quelvo ") + versionPrograma() + u' ');
-    QLabel *sucursal = panel(barra, 2, sesion.leyendaTienda + QStringLiteral(" - ") + sesion.sucursal());
+    QLabel *sucursal = panel(barra, 2, sesion.tiendaYSucursal());
     QObject::connect(&sesion, &Sesion::sucursalCambiada, sucursal, [sucursal, &sesion] {
-        sucursal->setText(sesion.leyendaTienda + QStringLiteral(" - ") + sesion.sucursal());
+        sucursal->setText(sesion.tiendaYSucursal());
     });
     QLabel *fecha = panel(barra, 3, QString());
     QLabel *hora = panel(barra, 4, QString());

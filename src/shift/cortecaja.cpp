@@ -1,10 +1,10 @@
 #include "shift/cortecaja.h"
 
-#include "foundation/config.h"
-#include "foundation/formatos.h"
-#include "foundation/impresion.h"
-#include "foundation/sesion.h"
-#include "shift/turno.h"
+#include "foundation/datos/config.h"
+#include "foundation/datos/formatos.h"
+#include "foundation/datos/sesion.h"
+#include "foundation/datos/turno.h"
+#include "foundation/salida/impresion.h"
 
 namespace {
 const QString Separador(39, u'=');
@@ -27,7 +27,7 @@ DocumentoImpresion DocumentoCorte(const CorteCaja &corte, const DatosCorte &d, c
     p.imprime(d.FechaPrincipal);
     p.lineaVacia();
     p.ponFuente(QStringLiteral("FontA11"), 8.5, false);
-    p.imprime(QStringLiteral("TURNO # ") + QString::number(sesion.turno()));
+    p.imprime(QStringLiteral("TURNO # ") + QString::number(corte.turno));
     p.imprime(QStringLiteral("USUARIO : ") + sesion.usuario());
     p.imprime(Separador);
     p.imprime(QStringLiteral("Inicio Turno: ") + d.FechaInicioTurno.toString(FormatoFecha));
@@ -77,7 +77,7 @@ DocumentoImpresion DocumentoCorte(const CorteCaja &corte, const DatosCorte &d, c
     const QDateTime ahora = QDateTime::currentDateTime();
     p.imprime(Formatos::fecha(ahora.date()) + QStringLiteral(" = ") + Formatos::hora(ahora.time()));
     p.lineaVacia();
-    p.imprime(sesion.leyendaTienda + QStringLiteral(" - ") + sesion.sucursal());
+    p.imprime(sesion.tiendaYSucursal());
     return p;
 }
 

@@ -1,19 +1,19 @@
 #include "shift/frmfrontventa.h"
 
-#include "foundation/basedatos.h"
-#include "foundation/globoticket.h"
-#include "foundation/config.h"
-#include "foundation/controles.h"
-#include "foundation/escpos.h"
-#include "foundation/fin.h"
-#include "foundation/frmcambiapassword.h"
-#include "foundation/formatos.h"
-#include "foundation/iconos.h"
-#include "foundation/listgrid.h"
-#include "foundation/mensajes.h"
-#include "foundation/respaldo.h"
-#include "foundation/sesion.h"
-#include "foundation/ticketspendientes.h"
+#include "foundation/datos/basedatos.h"
+#include "foundation/datos/config.h"
+#include "foundation/datos/formatos.h"
+#include "foundation/datos/sesion.h"
+#include "foundation/datos/ticketspendientes.h"
+#include "foundation/salida/escpos.h"
+#include "foundation/salida/respaldo.h"
+#include "foundation/vista/controles.h"
+#include "foundation/vista/frmcambiapassword.h"
+#include "foundation/vista/globoticket.h"
+#include "foundation/vista/iconos.h"
+#include "foundation/vista/listgrid.h"
+#include "foundation/vista/mensajes.h"
+#include "foundation/vista/protegido.h"
 #include "shift/cortecaja.h"
 
 #include <QGridLayout>
@@ -32,84 +32,16 @@ frmFrontVenta::frmFrontVenta(Sesion &sesion, QWidget *parent) : QWidget(parent),
     setObjectName(QStringLiteral("frmFrontVenta"));
     setWindowTitle(QStringLiteral("Turno"));
 
-    auto *izquierda = new QVBoxLayout;
-    auto *Image2 = new QLabel(this);
-    Image2->setObjectName(QStringLiteral("Image2"));
-    Image2->setPixmap(Iconos::caja(110));
-    Image2->setAlignment(Qt::AlignCenter);
-    izquierda->addWidget(Image2);
-    lblSucursal = Controles::etiqueta(this, "lblSucursal", QString(), 12, true);
-    lblSucursal->setAlignment(Qt::AlignCenter);
-    izquierda->addWidget(lblSucursal);
-    FechaPrincipal = Controles::etiquetaEnMarco(this, "FrameFecha", QStringLiteral("Fecha"), "FechaPrincipal", 13);
-    lblhora = Controles::etiquetaEnMarco(this, "frmHora", QStringLiteral("Hora"), "lblhora", 13);
-    lblElTurno = Controles::etiquetaEnMarco(this, "Frame1", QStringLiteral("Turno"), "lblElTurno", 18);
-    for (QLabel *l : {FechaPrincipal, lblhora, lblElTurno}) izquierda->addWidget(l->parentWidget());
-    izquierda->addSpacing(6);
-    auto *Command6 = Controles::boton(this, "Command6", QStringLiteral("VENDER"));
-    auto *Command4 = Controles::boton(this, "Command4", QStringLiteral("CERRAR TURNO"));
-    Command2 = Controles::boton(this, "Command2", QStringLiteral("GERENCIA"));
-    izquierda->addWidget(Command6);
-    izquierda->addWidget(Command4);
-    izquierda->addWidget(Command2);
-    izquierda->addStretch();
-    auto *Image1 = Controles::botonImagen(this, "Image1", Iconos::salir(), QStringLiteral("Salir del sistema o cambiar de usuario"), 48);
-    auto *cmdCambiaPassword = Controles::botonImagen(this, "cmdCambiaPassword", Iconos::llave(), QStringLiteral("Cambiar contraseña"), 48);
-    auto *cmdAbreCajon = Controles::botonImagen(this, "cmdAbreCajon", Iconos::cajon(), QStringLiteral("Abrir cajón"), 48);
-    auto *abajo = new QHBoxLayout;
-    abajo->addWidget(Image1);
-    abajo->addWidget(cmdCambiaPassword);
-    abajo->addWidget(cmdAbreCajon);
-    abajo->addStretch();
-    izquierda->addLayout(abajo);
-
-    Frame2 = new QGroupBox(QStringLiteral("Venta Actual"), this);
-    Frame2->setObjectName(QStringLiteral("Frame2"));
-    auto *cmdVentaActual = new QPushButton(Iconos::actualizar(), QStringLiteral("ACTUALIZA VENTA ACTUAL"), Frame2);
-    cmdVentaActual->setObjectName(QStringLiteral("cmdVentaActual"));
-    auto *cmdImprimir = new QPushButton(Iconos::imprimir(), QStringLiteral("IMPRIMIR"), Frame2);
-    cmdImprimir->setObjectName(QStringLiteral("cmdImprimir"));
-    lsGridTurnos = new ListGrid(Frame2);
-    lsGridTurnos->setObjectName(QStringLiteral("lsGridTurnos"));
-    const int anchos[] = {150, 70, 90, 220};
-    for (int c = 0; c < EncabezadosCorte.size(); ++c) lsGridTurnos->agregaColumna(EncabezadosCorte[c], anchos[c]);
-    lsGridTurnos->alineaColumnaDerecha(1);
-    lsGridTurnos->alineaColumnaDerecha(2);
-    lsGridTurnos->setMouseTracking(true);
-    lsGridTurnos->horizontalHeader()->setStretchLastSection(true);
-    auto *botones = new QHBoxLayout;
-    botones->addWidget(cmdVentaActual);
-    botones->addWidget(cmdImprimir);
-    botones->addStretch();
-    auto *lay2 = new QVBoxLayout(Frame2);
-    lay2->addLayout(botones);
-    lay2->addWidget(lsGridTurnos);
-
-    Image3 = new QLabel(this);
-    Image3->setObjectName(QStringLiteral("Image3"));
-    Image3->setPixmap(Iconos::caja(260));
-    Image3->setAlignment(Qt::AlignCenter);
-    Image3->setMinimumSize(560, 420);
-
-    // A failed backup stays in sight, across the bottom, until one goes well.
-    lblRespaldo = new QLabel(this);
-    lblRespaldo->setObjectName(QStringLiteral("lblRespaldo"));
-    lblRespaldo->setWordWrap(true);
-    lblRespaldo->setStyleSheet(QStringLiteral("QLabel { color: #b71c1c; background: #ffebee; border: 1px solid #e57373; padding: 6px; }"));
-    lblRespaldo->hide();
-
     auto *todo = new QVBoxLayout(this);
     todo->setContentsMargins(14, 14, 14, 14);
     todo->setSpacing(10);
     auto *lay = new QHBoxLayout;
     lay->setSpacing(14);
-    lay->addLayout(izquierda);
-    lay->addWidget(Frame2, 1);
-    lay->addWidget(Image3, 1);
+    lay->addLayout(construyeAcciones());
+    lay->addWidget(construyeVentaActual(), 1);
+    lay->addWidget(construyeImagen(), 1);
     todo->addLayout(lay, 1);
-    todo->addWidget(lblRespaldo);
-    Frame2->setMinimumSize(600, 440);
-
+    todo->addWidget(construyeAvisoRespaldo());
     timerHora = new QTimer(this);
     timerHora->setObjectName(QStringLiteral("timerHora"));
     timerHora->setInterval(1000);
@@ -123,31 +55,125 @@ frmFrontVenta::frmFrontVenta(Sesion &sesion, QWidget *parent) : QWidget(parent),
     timerRespaldo->setInterval(5000);
     connect(timerRespaldo, &QTimer::timeout, this, [this] { MuestraRespaldo(); });
 
-    connect(cmdVentaActual, &QPushButton::clicked, this, [this] { protegido([this] { LosTurnos(m_sesion.turno()); }); });
-    connect(cmdImprimir, &QPushButton::clicked, this, [this] { protegido([this] { Imprimir(); }); });
+    conecta();
+    carga();
+}
+
+// Left: the shop, the date and the shift, the day's actions.
+QLayout *frmFrontVenta::construyeAcciones()
+{
+    auto *izquierda = new QVBoxLayout;
+    auto *logo = new QLabel(this);
+    logo->setObjectName(QStringLiteral("Image2"));
+    logo->setPixmap(Iconos::caja(110));
+    logo->setAlignment(Qt::AlignCenter);
+    izquierda->addWidget(logo);
+    lblSucursal = Controles::etiqueta(this, "lblSucursal", QString(), 12, true);
+    lblSucursal->setAlignment(Qt::AlignCenter);
+    izquierda->addWidget(lblSucursal);
+    FechaPrincipal = Controles::etiquetaEnMarco(this, "FrameFecha", QStringLiteral("Fecha"), "FechaPrincipal", 13);
+    lblhora = Controles::etiquetaEnMarco(this, "frmHora", QStringLiteral("Hora"), "lblhora", 13);
+    lblElTurno = Controles::etiquetaEnMarco(this, "Frame1", QStringLiteral("Turno"), "lblElTurno", 18);
+    for (QLabel *l : {FechaPrincipal, lblhora, lblElTurno}) izquierda->addWidget(l->parentWidget());
+    izquierda->addSpacing(6);
+    m_vender = Controles::boton(this, "Command6", QStringLiteral("VENDER"));
+    m_cerrarTurno = Controles::boton(this, "Command4", QStringLiteral("CERRAR TURNO"));
+    Command2 = Controles::boton(this, "Command2", QStringLiteral("GERENCIA"));
+    izquierda->addWidget(m_vender);
+    izquierda->addWidget(m_cerrarTurno);
+    izquierda->addWidget(Command2);
+    izquierda->addStretch();
+    m_salir = Controles::botonImagen(this, "Image1", Iconos::salir(), QStringLiteral("Salir del sistema o cambiar de usuario"), 48);
+    m_cambiaPassword = Controles::botonImagen(this, "cmdCambiaPassword", Iconos::llave(), QStringLiteral("Cambiar contraseña"), 48);
+    m_abreCajon = Controles::botonImagen(this, "cmdAbreCajon", Iconos::cajon(), QStringLiteral("Abrir cajón"), 48);
+    auto *abajo = new QHBoxLayout;
+    abajo->addWidget(m_salir);
+    abajo->addWidget(m_cambiaPassword);
+    abajo->addWidget(m_abreCajon);
+    abajo->addStretch();
+    izquierda->addLayout(abajo);
+    return izquierda;
+}
+
+// Administrators: the shift's tickets and totals.
+QWidget *frmFrontVenta::construyeVentaActual()
+{
+    Frame2 = new QGroupBox(QStringLiteral("Venta Actual"), this);
+    Frame2->setObjectName(QStringLiteral("Frame2"));
+    m_ventaActual = new QPushButton(Iconos::actualizar(), QStringLiteral("ACTUALIZA VENTA ACTUAL"), Frame2);
+    m_ventaActual->setObjectName(QStringLiteral("cmdVentaActual"));
+    m_imprimir = new QPushButton(Iconos::imprimir(), QStringLiteral("IMPRIMIR"), Frame2);
+    m_imprimir->setObjectName(QStringLiteral("cmdImprimir"));
+    lsGridTurnos = new ListGrid(Frame2);
+    lsGridTurnos->setObjectName(QStringLiteral("lsGridTurnos"));
+    const int anchos[] = {150, 70, 90, 220};
+    for (int c = 0; c < EncabezadosCorte.size(); ++c) lsGridTurnos->agregaColumna(EncabezadosCorte[c], anchos[c]);
+    lsGridTurnos->alineaColumnaDerecha(1);
+    lsGridTurnos->alineaColumnaDerecha(2);
+    lsGridTurnos->setMouseTracking(true);
+    lsGridTurnos->horizontalHeader()->setStretchLastSection(true);
+    auto *botones = new QHBoxLayout;
+    botones->addWidget(m_ventaActual);
+    botones->addWidget(m_imprimir);
+    botones->addStretch();
+    auto *lay2 = new QVBoxLayout(Frame2);
+    lay2->addLayout(botones);
+    lay2->addWidget(lsGridTurnos);
+    Frame2->setMinimumSize(600, 440);
+    return Frame2;
+}
+
+// Cashiers see the till's picture where administrators see the tickets.
+QWidget *frmFrontVenta::construyeImagen()
+{
+    Image3 = new QLabel(this);
+    Image3->setObjectName(QStringLiteral("Image3"));
+    Image3->setPixmap(Iconos::caja(260));
+    Image3->setAlignment(Qt::AlignCenter);
+    Image3->setMinimumSize(560, 420);
+    return Image3;
+}
+
+// A failed backup stays in sight, across the bottom, until one goes well.
+QWidget *frmFrontVenta::construyeAvisoRespaldo()
+{
+    lblRespaldo = new QLabel(this);
+    lblRespaldo->setObjectName(QStringLiteral("lblRespaldo"));
+    lblRespaldo->setWordWrap(true);
+    lblRespaldo->setStyleSheet(QStringLiteral("QLabel { color: #b71c1c; background: #ffebee; border: 1px solid #e57373; padding: 6px; }"));
+    lblRespaldo->hide();
+    return lblRespaldo;
+}
+
+void frmFrontVenta::conecta()
+{
+    connect(m_ventaActual, &QPushButton::clicked, this, [this] { protegido([this] { LosTurnos(m_sesion.turno()); }); });
+    connect(m_imprimir, &QPushButton::clicked, this, [this] { protegido([this] { Imprimir(); }); });
     // The grid shows only to administrators; its ticket rows (not the summary) can be printed again.
     connect(lsGridTurnos, &ListGrid::dobleClic, this, [this](int fila) {
         if (m_sesion.esAdmin() && fila >= 0 && fila < m_corte.tickets.size())
             emit reimpresionPedida(m_corte.tickets.at(fila).ticket.toLongLong());
     });
-    connect(Command6, &QPushButton::clicked, this, [this] { protegido([this] { Vender(); }); });
+    connect(m_vender, &QPushButton::clicked, this, [this] { protegido([this] { Vender(); }); });
     connect(Command2, &QPushButton::clicked, this, [this] { protegido([this] { Gerencia(); }); });
-    connect(Command4, &QPushButton::clicked, this, [this] { protegido([this] { BotonCerrarTurno(); }); });
-    connect(Image1, &QToolButton::clicked, this, [this] {
+    connect(m_cerrarTurno, &QPushButton::clicked, this, [this] { protegido([this] { BotonCerrarTurno(); }); });
+    connect(m_salir, &QToolButton::clicked, this, [this] {
         protegido([this] {
             if (rehusa(QStringLiteral("salir"))) return;
             Salir();
         });
     });
-    connect(cmdCambiaPassword, &QToolButton::clicked, this, [this] { protegido([this] { CambiaPassword(); }); });
-    connect(cmdAbreCajon, &QToolButton::clicked, this, [this] { protegido([this] { AbreCajon(); }); });
+    connect(m_cambiaPassword, &QToolButton::clicked, this, [this] { protegido([this] { CambiaPassword(); }); });
+    connect(m_abreCajon, &QToolButton::clicked, this, [this] { protegido([this] { AbreCajon(); }); });
 
     // The till's shift can move while the screen is open (another till closed it).
     connect(&m_sesion, &Sesion::turnoCambiado, this, [this](long long t) { lblElTurno->setText(QString::number(t)); });
     // And the branch, renamed from the management menu.
     connect(&m_sesion, &Sesion::sucursalCambiada, this, [this] { lblSucursal->setText(m_sesion.sucursal()); });
+}
 
-    // Load
+void frmFrontVenta::carga()
+{
     lblSucursal->setText(m_sesion.sucursal());
     m_sesion.fechaHoy = QDateTime(QDate::currentDate(), QTime());
     FechaPrincipal->setText(Formatos::fecha(m_sesion.fechaHoy.date()));
@@ -155,9 +181,11 @@ frmFrontVenta::frmFrontVenta(Sesion &sesion, QWidget *parent) : QWidget(parent),
     lblElTurno->setText(QString::number(m_sesion.turno()));
     Frame2->setVisible(m_sesion.esAdmin());
     Command2->setVisible(m_sesion.esAdmin());
-    cmdAbreCajon->setVisible(m_sesion.esAdmin());
+    m_abreCajon->setVisible(m_sesion.esAdmin());
     Image3->setVisible(!m_sesion.esAdmin());
-    m_globo = new GloboTicket(m_sesion.conexion(), lsGridTurnos, this);
+    m_globo = new GloboTicket(m_sesion.conexion(), lsGridTurnos, [this](int fila) {
+        return fila < m_corte.tickets.size() ? m_corte.tickets.at(fila).ticket.toLongLong() : 0;
+    }, this);
     timerHora->start();
     MuestraRespaldo();
     timerRespaldo->start();
@@ -180,18 +208,12 @@ void frmFrontVenta::muestraCorte(const CorteCaja &corte)
     Ajustar_Ancho_Columna(lsGridTurnos, AnchoAlContenidoYEncabezado);
 }
 
-void frmFrontVenta::ChecaCierreFinTurno()
-{
-    const FechasTurno f = Turno(m_sesion).ChecaCierreFinTurno(m_sesion.turno());
-    FechaInicioTurno = f.FechaInicioTurno;
-    FechaFinTurno = f.FechaFinTurno;
-}
-
 void frmFrontVenta::Imprimir()
 {
-    ImprimeDetalle = 1;
-    ChecaCierreFinTurno();
-    Imprimir_ListView(m_corte, {ImprimeDetalle, FechaInicioTurno, FechaFinTurno, FechaPrincipal->text()}, m_sesion);
+    // The session's shift and its dates as they are now; the tickets as last shown.
+    m_corte.turno = m_sesion.turno();
+    m_corte.fechas = Turno(m_sesion).ChecaCierreFinTurno(m_corte.turno);
+    Imprimir_ListView(m_corte, {1, m_corte.fechas.FechaInicioTurno, m_corte.fechas.FechaFinTurno, FechaPrincipal->text()}, m_sesion);
 }
 
 void frmFrontVenta::BotonCerrarTurno()
@@ -202,40 +224,10 @@ void frmFrontVenta::BotonCerrarTurno()
         LosTurnos(m_sesion.turno());
         return;
     }
-    // Told before the closing, never inside it: the shift stays free while the message is up.
-    if (const auto p = TicketsPendientes::Cuenta(m_sesion.conexion(), m_sesion.turno()); p.cuantos > 0) {
-        const QString cuantos = p.cuantos == 1 ? QStringLiteral("1 ticket pendiente")
-                                               : QString::number(p.cuantos) + QStringLiteral(" tickets pendientes");
-        Mensajes::info(QStringLiteral("El turno ") + QString::number(m_sesion.turno()) + QStringLiteral(" deja ") + cuantos
-                           + QStringLiteral(" de cobro por ") + p.total.formatoPesos()
-                           + QStringLiteral(".\nEl corte no los cuenta; se pueden cobrar o cancelar después con "
-                                            "\"Pendientes\" en la pantalla de ventas."),
-                       QStringLiteral("Tickets pendientes"));
-    }
-    Turno::Cierre cierre;
-    try {
-        cierre = Turno(m_sesion).CerrarTurno();
-    } catch (const ErrorBD &e) {
-        if (!servidorRespondio(e)) throw;
-        // A sale of another till held the shift too long: nothing changed, the user tries again.
-        Mensajes::rechazado(QStringLiteral("No se pudo cerrar el turno: la base de datos está ocupada y no se cerró ni se imprimió nada.\n"
-                                         "Intente de nuevo."), e, QStringLiteral("Turno no cerrado"));
-        return;
-    }
-    if (!cierre.hecho) {
-        Mensajes::critico(QStringLiteral("El turno %1 ya lo cerró otra caja, que imprimió su corte; aquí no se cierra ni se imprime otra vez.\n"
-                                         "Las ventas siguientes de esta caja quedan en el turno abierto.")
-                              .arg(m_sesion.turno()));
-        return;
-    }
+    const Turno::Cierre cierre = Turno(m_sesion).Cierra();
+    if (!cierre.hecho) return;
     muestraCorte(cierre.corte);
-    FechaInicioTurno = cierre.fechas.FechaInicioTurno;
-    FechaFinTurno = cierre.fechas.FechaFinTurno;
-    ImprimeDetalle = 0;
-    // Printed while the session still holds the closed shift's number.
-    Imprimir_ListView(m_corte, {ImprimeDetalle, FechaInicioTurno, FechaFinTurno, FechaPrincipal->text()}, m_sesion);
-    if (config().respaldoAlCerrarTurno) Respaldo::lanza(m_sesion.conexion().db().databaseName());
-    m_sesion.ponTurno(0);
+    Imprimir_ListView(m_corte, {0, m_corte.fechas.FechaInicioTurno, m_corte.fechas.FechaFinTurno, FechaPrincipal->text()}, m_sesion);
     Salir();
 }
 

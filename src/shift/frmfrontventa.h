@@ -1,5 +1,5 @@
 #pragma once
-#include "shift/turno.h"
+#include "foundation/datos/turno.h"
 
 #include <QDateTime>
 #include <QWidget>
@@ -9,8 +9,10 @@ class GloboTicket;
 class ListGrid;
 class QGroupBox;
 class QLabel;
+class QLayout;
 class QPushButton;
 class QTimer;
+class QToolButton;
 class Sesion;
 
 // The home screen of a logged-in user: the day's actions and, for
@@ -23,7 +25,6 @@ public:
 
     // Counts the shift's cut and shows it in the grid.
     void LosTurnos(long long turno);
-    void ChecaCierreFinTurno();
     void BotonCerrarTurno();
     void Imprimir();
     void Vender();
@@ -45,10 +46,6 @@ public:
     // Opens the management menu; this screen then closes. Empty: GERENCIA opens nothing.
     std::function<void()> abreGerencia;
 
-    QDateTime FechaInicioTurno;
-    QDateTime FechaFinTurno;
-    int ImprimeDetalle = 0;
-
 signals:
     // VENDER.
     void venderPedido();
@@ -58,6 +55,13 @@ signals:
     void reimpresionPedida(long long ticket);
 
 private:
+    // The screen's regions, then its signals, then what it shows first.
+    QLayout *construyeAcciones();
+    QWidget *construyeVentaActual();
+    QWidget *construyeImagen();
+    QWidget *construyeAvisoRespaldo();
+    void conecta();
+    void carga();
     bool rehusa(const QString &accion) const { return rehusaPorVentaEnCurso && rehusaPorVentaEnCurso(accion); }
     void muestraCorte(const CorteCaja &corte);
     void cierraPantalla();
@@ -72,7 +76,14 @@ private:
     QLabel *lblSucursal;
     QGroupBox *Frame2;
     QLabel *Image3;
-    QPushButton *Command2;
+    QPushButton *Command2;        // GERENCIA
+    QPushButton *m_vender;        // Command6
+    QPushButton *m_cerrarTurno;   // Command4
+    QPushButton *m_ventaActual;   // cmdVentaActual
+    QPushButton *m_imprimir;      // cmdImprimir
+    QToolButton *m_salir;         // Image1
+    QToolButton *m_cambiaPassword;
+    QToolButton *m_abreCajon;
     QTimer *timerHora;
     QTimer *timerRespaldo;
     QLabel *lblRespaldo;

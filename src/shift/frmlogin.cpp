@@ -1,15 +1,16 @@
 #include "shift/frmlogin.h"
 
-#include "foundation/accesousuario.h"
-#include "foundation/basedatos.h"
-#include "foundation/contrasenas.h"
-#include "foundation/controles.h"
-#include "foundation/fin.h"
-#include "foundation/frmcambiapassword.h"
-#include "foundation/iconos.h"
-#include "foundation/mensajes.h"
-#include "foundation/sesion.h"
-#include "shift/turno.h"
+#include "foundation/datos/basedatos.h"
+#include "foundation/datos/contrasenas.h"
+#include "foundation/datos/fin.h"
+#include "foundation/datos/sesion.h"
+#include "foundation/datos/turno.h"
+#include "foundation/vista/accesousuario.h"
+#include "foundation/vista/controles.h"
+#include "foundation/vista/frmcambiapassword.h"
+#include "foundation/vista/iconos.h"
+#include "foundation/vista/mensajes.h"
+#include "foundation/vista/protegido.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -62,31 +63,8 @@ frmLogin::frmLogin(Sesion &sesion, QWidget *parent) : QWidget(parent), m_sesion(
 
 void frmLogin::AccesoAlTurno()
 {
-    const long long turno = Turno(m_sesion).AccesoAlTurno();
-    if (turno) {
-        m_sesion.ponTurno(turno);
-        lblTurno->setText(QString::number(turno));
-        return;
-    }
-    Mensajes::critico(QStringLiteral("No hay turno abierto"));
-    CrearTurno();
-}
-
-void frmLogin::CrearTurno()
-{
-    // Another till may have opened one while the message was up: then this till joins it.
-    try {
-        Turno(m_sesion).CrearTurno();
-    } catch (const ErrorBD &e) {
-        if (!servidorRespondio(e)) throw;
-        // Busy or refused again and again: the first sale opens it.
-        Mensajes::rechazado(QStringLiteral("No se pudo abrir el turno: la base de datos está ocupada.\n"
-                                           "Se abrirá al guardar la primera venta."),
-                            e, QStringLiteral("Turno no abierto"));
-        return;
-    }
-    Mensajes::info(QStringLiteral("Turno abierto"));
-    AccesoAlTurno();
+    const long long turno = Turno(m_sesion).UneOAbre();
+    lblTurno->setText(turno ? QString::number(turno) : QString());
 }
 
 void frmLogin::EntraAlSistema()

@@ -13,7 +13,6 @@ class frmLogin : public QWidget {
 public:
     explicit frmLogin(Sesion &sesion, QWidget *parent = nullptr);
     void AccesoAlTurno();
-    void CrearTurno();
     void EntraAlSistema();
     // A user who must choose a new password does so before anything else;
     // cancelling clears the mark and leaves this screen for another try.

@@ -1,10 +1,11 @@
 #include "shift/frmsalir.h"
 
-#include "foundation/controles.h"
-#include "foundation/fin.h"
-#include "foundation/iconos.h"
-#include "foundation/mensajes.h"
-#include "foundation/sesion.h"
+#include "foundation/datos/fin.h"
+#include "foundation/datos/sesion.h"
+#include "foundation/vista/controles.h"
+#include "foundation/vista/iconos.h"
+#include "foundation/vista/mensajes.h"
+#include "foundation/vista/protegido.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>

@@ -1,8 +1,0 @@
-#include "foundation/formatos.h"
-
-#include <QLocale>
-
-namespace Formatos {
-QString fecha(const QDate &d) { return QLocale().toString(d, QLocale::ShortFormat); }
-QString hora(const QTime &t) { return t.toString(QStringLiteral("HH:mm:ss")); }
-}
