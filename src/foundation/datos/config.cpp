@@ -115,6 +115,19 @@ void Config::guarda() const
     QFile::setPermissions(rutaArchivo(), QFile::ReadOwner | QFile::WriteOwner);
 }
 
+bool Config::guardaImpresoraTermica() const
+{
+    QDir().mkpath(QFileInfo(rutaArchivo()).absolutePath());
+    QSettings s(rutaArchivo(), QSettings::IniFormat);
+    s.setValue(QStringLiteral("escpos/activo"), escpos);
+    s.setValue(QStringLiteral("escpos/destino"), destinoEscpos);
+    s.setValue(QStringLiteral("escpos/papel"), papelMm);
+    s.setValue(QStringLiteral("escpos/cajon"), cajon);
+    s.sync();
+    QFile::setPermissions(rutaArchivo(), QFile::ReadOwner | QFile::WriteOwner);
+    return s.status() == QSettings::NoError;
+}
+
 Config &config()
 {
     static Config c = Config::carga();

@@ -62,6 +62,9 @@ struct Config {
     static QString datosQuelvo();
     static Config carga();          // from rutaArchivo(); defaults for missing keys
     void guarda() const;            // writes every key (used by first start and tests)
+    // Writes the thermal printer's keys alone (escpos/...), the rest as it is;
+    // false when the file could not be written.
+    bool guardaImpresoraTermica() const;
 };
 
 // The settings in force for this run.
