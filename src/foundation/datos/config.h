@@ -69,3 +69,9 @@ struct Config {
 
 // The settings in force for this run.
 Config &config();
+
+// Whatever the mode it was started with, what the program writes is its
+// user's alone (files 0600, folders 0700): sets the process's file mode mask
+// and makes the settings file and the printout, document and backup folders
+// of these settings private again. Called at every start.
+void archivosPrivados(const Config &c);

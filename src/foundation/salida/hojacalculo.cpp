@@ -7,7 +7,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QDesktopServices>
+#include <QProcess>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -151,6 +151,19 @@ DocumentoHoja DocumentoExportacion(const ListGrid &grid, const QString &linea2, 
 }
 
 namespace {
+// The desktop's opener, detached: what it says does not reach the program's
+// output, and it leaves no finished child behind.
+bool abreConElSistema(const QString &archivo)
+{
+    QProcess p;
+    p.setProgram(QStringLiteral("xdg-open"));
+    p.setArguments({archivo});
+    p.setStandardInputFile(QProcess::nullDevice());
+    p.setStandardOutputFile(QProcess::nullDevice());
+    p.setStandardErrorFile(QProcess::nullDevice());
+    return p.startDetached();
+}
+
 // A name of its own in the folder, reserved before the sheet is written.
 QString nombreNuevo(const QString &carpeta, QString &error)
 {
@@ -193,7 +206,7 @@ ResultadoHoja Exportar_Excel(const ListGrid &grid, QProgressBar *ProgressBar1, c
     }
     r.hecha = true;
     const QUrl url = QUrl::fromLocalFile(r.archivo);
-    r.abierta = abridor() ? abridor()(url) : QDesktopServices::openUrl(url);
+    r.abierta = abridor() ? abridor()(url) : abreConElSistema(r.archivo);
     return r;
 }
 
