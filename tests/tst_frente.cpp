@@ -122,10 +122,10 @@ void TstFrente::gridYTotales()
     QCOMPARE(grid(f)->filas(), 0); // not filled on load
     f->findChild<QPushButton *>("cmdVentaActual")->click();
     QCOMPARE(filasGrid(f), QStringList({
-        "2026-12-13 10:01:00|1|120.00|PAGO EN EFECTIVO",
-        "2026-12-13 10:02:00|2|50.00|",
-        "2026-12-13 10:03:00|3|1,133.00|PAGO CON TARJETA COMISION DE: 33",
-        "2026-12-13 10:04:00|4|80.00|",
+        "13/12/26 10:01:00|1|120.00|PAGO EN EFECTIVO",
+        "13/12/26 10:02:00|2|50.00|",
+        "13/12/26 10:03:00|3|1,133.00|PAGO CON TARJETA COMISION DE: 33",
+        "13/12/26 10:04:00|4|80.00|",
         "||----------|",
         "|EFE$|220.00|2",
         "|TAR$|1,133.00|1",

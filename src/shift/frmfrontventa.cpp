@@ -203,7 +203,7 @@ void frmFrontVenta::muestraCorte(const CorteCaja &corte)
     m_corte = corte;
     lsGridTurnos->limpiaFilas();
     if (corte.tickets.isEmpty()) return;
-    for (const FilaCorte &f : corte.tickets) lsGridTurnos->agregaFila({f.fecha, f.ticket, f.abono, f.concepto});
+    for (const FilaCorte &f : corte.tickets) lsGridTurnos->agregaFila({Formatos::fechaHora(f.fecha), f.ticket, f.abono, f.concepto});
     for (const QStringList &r : corte.resumen()) lsGridTurnos->agregaFila(r);
     Ajustar_Ancho_Columna(lsGridTurnos, AnchoAlContenidoYEncabezado);
 }
