@@ -7,6 +7,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -200,11 +201,18 @@ void cierraVentana(QWidget *forma)
     else forma->close();
 }
 
-void creceParaContenido(QWidget *forma)
+void ajustaAlContenido(QWidget *parte)
 {
-    QWidget *ventana = qobject_cast<QMdiSubWindow *>(forma->parentWidget());
-    if (!ventana) ventana = forma;
-    ventana->resize(ventana->size().expandedTo(ventana->sizeHint()));
+    QMdiSubWindow *sub = nullptr;
+    for (QWidget *w = parte; w && !sub; w = w->parentWidget()) sub = qobject_cast<QMdiSubWindow *>(w);
+    if (!sub || !sub->mdiArea()) return;
+    const QRect area = sub->mdiArea()->viewport()->rect();
+    if (QLayout *l = sub->widget()->layout()) l->activate();
+    sub->resize(sub->sizeHint().expandedTo(sub->minimumSizeHint()).boundedTo(area.size()));
+    QPoint p = sub->pos();
+    p.setX(qMax(0, qMin(p.x(), area.width() - sub->width())));
+    p.setY(qMax(0, qMin(p.y(), area.height() - sub->height())));
+    sub->move(p);
 }
 
 void alFrente(QWidget *forma)
