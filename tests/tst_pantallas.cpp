@@ -202,6 +202,9 @@ void TstPantallas::caben()
     sesion(m_p->sesion(), "ana", "ADMI");
     escena(m_p, m_w);
     QCoreApplication::processEvents();
+    // For a person to look at: QUELVO_CAPTURAS=folder keeps a picture of each scene.
+    if (const QString carpeta = qEnvironmentVariable("QUELVO_CAPTURAS"); !carpeta.isEmpty())
+        m_w->grab().save(carpeta + u'/' + QString::fromUtf8(QTest::currentDataTag()).replace(u' ', u'_').replace(u',', QString()) + ".png");
     const QStringList f = fuera();
     QVERIFY2(f.isEmpty(), qPrintable(f.join(u'\n')));
 }
