@@ -37,6 +37,8 @@ int main(int argc, char **argv)
 {
     // Widgets are measured, not looked at.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Nothing measured reaches this machine's printers.
+    qputenv("CUPS_SERVER", "/nonexistent/quelvo-sin-cups.sock");
     QApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     QTextStream out(stdout);

@@ -14,6 +14,13 @@
 #include <QThread>
 #include <thread>
 
+namespace {
+// No test reaches this machine's printers, however it was started and whatever
+// queues it has: libcups and Qt's printer list ask a server that is not there.
+// A test that wants a CUPS points libcups at a stand-in of its own.
+const bool sinCupsDelSistema = qputenv("CUPS_SERVER", "/nonexistent/quelvo-sin-cups.sock");
+}
+
 namespace Prueba {
 
 Conexion &bd()

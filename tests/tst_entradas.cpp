@@ -177,6 +177,7 @@ void TstEntradas::dosLineasYHoja()
     QCOMPARE(filas(e->lsGridEntrada()), QStringList({"40000|AGUA|10|2.5|25|0|10", "40001|PAN|12.5|4|50|0|10"}));
     // Another till's receipt raises the bread's stock after it was listed: both count.
     Prueba::otraConexion()->Execute("update articulos set almacengeneral = almacengeneral + 5 where id_articulo = 40001");
+    const long long numero = EntradaAlmacen(Prueba::bd()).CreaConsecutivoEntrada();
     msj.respuestas << QMessageBox::Yes;
     e->findChild<QPushButton *>("cmdGuardar")->click();
     QCOMPARE(msj.textos(), QStringList({"Desea agregar la ENTRADA de mercancia.", "Entrada guardada con exito!",
@@ -192,6 +193,7 @@ void TstEntradas::dosLineasYHoja()
 
     // The sheet: new in the documents folder, opened once, its content as the grid showed it.
     QCOMPARE(hojas().size(), 1);
+    QVERIFY2(hojas()[0].startsWith(QStringLiteral("Entrada-%1-").arg(numero)), qPrintable(hojas()[0]));
     const QString archivo = QDir(m_documentos.path()).filePath(hojas()[0]);
     QCOMPARE(m_abiertas, QList<QUrl>{QUrl::fromLocalFile(archivo)});
     const QJsonObject h = Prueba::leeHoja(archivo);
@@ -215,6 +217,10 @@ void TstEntradas::dosLineasYHoja()
     }
     QCOMPARE(fila6, QStringList({"40000", "AGUA", "10", "2.5", "25", "0", "10"}));
     QCOMPARE(fila7, QStringList({"40001", "PAN", "12.5", "4", "50", "0", "10"}));
+    // Price and amount are money, as in every sheet; quantity and stock plain numbers.
+    const QJsonObject formatos = h["formatos"].toObject();
+    for (const char *celda : {"C6", "E6", "C7", "E7"}) QCOMPARE(formatos[celda].toString(), QStringLiteral("#,##0.00"));
+    for (const char *celda : {"D6", "G6"}) QVERIFY(!formatos.contains(celda));
     QVERIFY(!c.contains("A8"));
     QVERIFY(!h["negritas"].toArray().contains("A6"));
 }

@@ -51,6 +51,7 @@ private slots:
     void impresoraQueFalla();
     void dispositivo();
     void carpetaGuardaLosBytes();
+    void impresoraConCopiaEnCarpeta();
     void ventaEnLaImpresora_data();
     void ventaEnLaImpresora();
 
@@ -220,11 +221,19 @@ void TstEscPos::impresoraQueFalla_data()
 {
     QTest::addColumn<QByteArray>("estado");
     QTest::addColumn<QString>("motivo");
-    QTest::newRow("no contesta") << QByteArray() << "no contestó";
-    QTest::newRow("sin papel") << QByteArray("\x12\x32\x72", 3) << "papel";
-    QTest::newRow("tapa abierta") << QByteArray("\x12\x16\x12", 3) << "tapa";
-    QTest::newRow("fuera de linea") << QByteArray("\x1A\x12\x12", 3) << "fuera de línea";
-    QTest::newRow("conexion rechazada") << QByteArray("rechaza") << "no se pudo conectar";
+    QTest::addColumn<bool>("cajon");   // a cash sale's printout: the drawer opens all the same
+    // As a printer out of paper answers: offline, paper end as the cause, the roll sensor empty.
+    const QByteArray sinPapel("\x1A\x32\x72", 3);
+    QTest::newRow("no contesta") << QByteArray() << "no contestó" << false;
+    QTest::newRow("no contesta, cajón") << QByteArray() << "no contestó" << true;
+    QTest::newRow("sin papel") << sinPapel << "la impresora está sin papel" << false;
+    QTest::newRow("sin papel, cajón") << sinPapel << "la impresora está sin papel" << true;
+    QTest::newRow("sin papel, aún en línea") << QByteArray("\x12\x12\x72", 3) << "la impresora está sin papel" << false;
+    QTest::newRow("tapa abierta") << QByteArray("\x1A\x16\x12", 3) << "la impresora tiene la tapa abierta" << false;
+    QTest::newRow("tapa abierta, cajón") << QByteArray("\x1A\x16\x12", 3) << "tapa abierta" << true;
+    QTest::newRow("fuera de linea") << QByteArray("\x1A\x12\x12", 3) << "la impresora está fuera de línea" << false;
+    QTest::newRow("fuera de linea, cajón") << QByteArray("\x1A\x12\x12", 3) << "fuera de línea" << true;
+    QTest::newRow("conexion rechazada") << QByteArray("rechaza") << "no se pudo conectar" << false;
 }
 
 // The printout goes to the backup folder, within the limit, and the cashier is told.
@@ -232,6 +241,7 @@ void TstEscPos::impresoraQueFalla()
 {
     QFETCH(QByteArray, estado);
     QFETCH(QString, motivo);
+    QFETCH(bool, cajon);
     std::unique_ptr<ImpresoraDeRed> impresora;
     if (estado == "rechaza") {
         // A port nobody listens on: bind one, then let it go.
@@ -250,6 +260,7 @@ void TstEscPos::impresoraQueFalla()
     }
     DocumentoImpresion d("ticket");
     d.imprime("Ticket # 5");
+    d.ponCajon(cajon);
     Prueba::Mensajero msj;
     QElapsedTimer t;
     t.start();
@@ -262,8 +273,10 @@ void TstEscPos::impresoraQueFalla()
     QVERIFY2(msj.vistos[0].texto.contains(motivo), qPrintable(msj.vistos[0].texto));
     QFile bytes(archivos[2]);
     QVERIFY(bytes.open(QIODevice::ReadOnly));
-    QCOMPARE(bytes.readAll(), EscPos::documento(d, 80, false));
-    if (impresora) QCOMPARE(impresora->recibido(), QByteArray());
+    QCOMPARE(bytes.readAll(), EscPos::documento(d, 80, cajon));
+    // Only a printer that answered is sent anything: the drawer's real-time pulse when asked.
+    const bool contesto = impresora && !estado.isEmpty();
+    if (impresora) QCOMPARE(impresora->recibido(), contesto && cajon ? QByteArray("\x10\x14\x01\x00\x01", 5) : QByteArray());
 }
 
 // A device file (here a terminal pair standing in for /dev/usb/lp0): asked, then sent.
@@ -328,6 +341,24 @@ void TstEscPos::carpetaGuardaLosBytes()
     QFile g(otros[2]);
     QVERIFY(g.open(QIODevice::ReadOnly));
     QCOMPARE(g.readAll(), EscPos::documento(d, 58, false));
+    config().carpetaImpresion.clear();
+}
+
+// A printout folder left from the first start does not keep the printout from
+// the thermal printer: the printer prints it and the folder keeps a copy.
+void TstEscPos::impresoraConCopiaEnCarpeta()
+{
+    ImpresoraDeRed impresora(Listo);
+    config().destinoEscpos = impresora.destino();
+    config().carpetaImpresion = m_dir.filePath("impresiones");
+    DocumentoImpresion d("ticket");
+    d.imprime("Ticket # 7");
+    Prueba::Mensajero msj;
+    const QStringList archivos = d.fin();
+    QCOMPARE(impresora.recibido(), EscPos::documento(d, 80, false));
+    QCOMPARE(archivos.size(), 3);
+    QVERIFY(archivos[0].startsWith(config().carpetaImpresion));
+    QVERIFY(msj.vistos.isEmpty());
     config().carpetaImpresion.clear();
 }
 

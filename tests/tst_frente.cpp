@@ -122,10 +122,10 @@ void TstFrente::gridYTotales()
     QCOMPARE(grid(f)->filas(), 0); // not filled on load
     f->findChild<QPushButton *>("cmdVentaActual")->click();
     QCOMPARE(filasGrid(f), QStringList({
-        "2026-12-13 10:01:00|1|120.00|PAGO EN EFECTIVO",
-        "2026-12-13 10:02:00|2|50.00|",
-        "2026-12-13 10:03:00|3|1,133.00|PAGO CON TARJETA COMISION DE: 33",
-        "2026-12-13 10:04:00|4|80.00|",
+        "13/12/26 10:01:00|1|120.00|PAGO EN EFECTIVO",
+        "13/12/26 10:02:00|2|50.00|",
+        "13/12/26 10:03:00|3|1,133.00|PAGO CON TARJETA COMISION DE: 33",
+        "13/12/26 10:04:00|4|80.00|",
         "||----------|",
         "|EFE$|220.00|2",
         "|TAR$|1,133.00|1",
@@ -339,13 +339,15 @@ void TstFrente::globoSobreTickets()
 void TstFrente::abreCajon_data()
 {
     QTest::addColumn<QString>("nivel");
-    QTest::addColumn<QString>("impresora");   // "lista", "apagada", "" (none configured)
+    QTest::addColumn<QString>("impresora");   // "lista", "sin papel", "apagada", "" (none configured)
     QTest::addColumn<QString>("mensaje");      // "" = opened
     QTest::newRow("administrador") << "ADMI" << "lista" << "";
     QTest::newRow("cajero") << "CAJA" << "lista" << "No tiene acceso. ";
     QTest::newRow("sin impresora de tickets") << "ADMI" << ""
                                               << "El cajón se abre con la impresora de tickets ESC/POS, y no hay una configurada.";
     QTest::newRow("impresora apagada") << "ADMI" << "apagada" << "No se pudo abrir el cajón: ";
+    // A printer that cannot print still takes the real-time pulse.
+    QTest::newRow("impresora sin papel") << "ADMI" << "sin papel" << "";
 }
 
 // "Abrir cajón": the pulse alone, for administrators, written in the audit log.
@@ -357,6 +359,7 @@ void TstFrente::abreCajon()
     m_p->sesion().ponUsuario("ana", nivel);
     std::unique_ptr<ImpresoraDeRed> red;
     if (impresora == "lista") red = std::make_unique<ImpresoraDeRed>(QByteArray("\x12\x12\x12", 3));
+    if (impresora == "sin papel") red = std::make_unique<ImpresoraDeRed>(QByteArray("\x1A\x32\x72", 3));
     config().carpetaImpresion.clear();
     config().escpos = !impresora.isEmpty();
     config().destinoEscpos = red ? red->destino() : impresora == "apagada" ? QStringLiteral("127.0.0.1:1") : QString();
@@ -375,7 +378,7 @@ void TstFrente::abreCajon()
     const QStringList bitacora = Prueba::filas("select UserId, movimiento from bitacora");
     if (mensaje.isEmpty()) {
         QVERIFY(msj.vistos.isEmpty());
-        QCOMPARE(red->recibido(), EscPos::soloCajon());
+        QCOMPARE(red->recibido(), impresora == "lista" ? EscPos::soloCajon() : QByteArray("\x10\x14\x01\x00\x01", 5));
         QCOMPARE(bitacora, QStringList{"ana|Apertura del cajón sin venta"});
         return;
     }

@@ -4,13 +4,20 @@
 #include "app/programa.h"
 #include "foundation/vista/mdiprincipal.h"
 #include "foundation/vista/protegido.h"
+#include "inventory/frmaltaarticulo.h"
+#include "inventory/frmarticulos.h"
 #include "management/frmgerencia.h"
+#include "management/frmusuarios.h"
+#include "management/frmusuarioscatalogo.h"
 #include "shift/frmfrontventa.h"
 
+#include <QComboBox>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QScreen>
+#include <QToolButton>
 #include <algorithm>
 
 using namespace PruebaVentas;
@@ -34,8 +41,18 @@ private slots:
     void soloAdministrador();
     void ventaEnCurso_data();
     void ventaEnCurso();
+    void altaDejaLaListaAlFrente_data();
+    void altaDejaLaListaAlFrente();
 
 private:
+    // The visible windows from the bottom up.
+    QList<QWidget *> pila() const
+    {
+        QList<QWidget *> r;
+        for (QMdiSubWindow *sub : m_w->area()->subWindowList(QMdiArea::StackingOrder))
+            if (sub->isVisible()) r << sub->widget();
+        return r;
+    }
     // From a new front screen, as its GERENCIA button does; the front screen is gone by then.
     frmGerencia *abreMenu();
     // The screens on show with that name (a closed one lingers until its deferred deletion).
@@ -308,6 +325,57 @@ void TstGerencia::ventaEnCurso()
         QCOMPARE(abiertas("frmGerencia").size(), 1);
         QCOMPARE(activa(), abiertas("frmGerencia")[0]);
     }
+}
+
+void TstGerencia::altaDejaLaListaAlFrente_data()
+{
+    QTest::addColumn<QString>("lista");
+    QTest::newRow("artículo nuevo") << "frmArticulos";
+    QTest::newRow("usuario nuevo") << "frmUsuariosCatalogo";
+}
+
+// After saving a new article or user, the list the form came from is on top
+// and active again; the menu, disabled meanwhile, stays under it.
+void TstGerencia::altaDejaLaListaAlFrente()
+{
+    QFETCH(QString, lista);
+    Prueba::ejecuta("insert into seccionarticulos (id_seccionarticulos, seccionarticulos) values (2, 'BEBIDAS')");
+    Prueba::Mensajero msj;
+    frmGerencia *g = abreMenu();
+    QVERIFY(g);
+    QWidget *l = m_p->abreDesdeGerencia(lista);
+    QVERIFY(l);
+    QWidget *forma = nullptr;
+    if (auto *a = qobject_cast<frmArticulos *>(l)) {
+        a->findChild<QToolButton *>("cmdAgregarArticulo")->click();
+        auto *f = m_w->findChild<frmAltaArticulo *>();
+        QVERIFY(f);
+        f->findChild<QLineEdit *>("txtCodigo")->setText("750999");
+        f->findChild<QLineEdit *>("txtArticulo")->setText("AGUA 1 L");
+        f->findChild<QLineEdit *>("txtPrecioPublico")->setText("12");
+        forma = f;
+    } else {
+        auto *u = qobject_cast<frmUsuariosCatalogo *>(l);
+        u->findChild<QAbstractButton *>("cmdAgregarUsuario")->click();
+        frmUsuarios *f = u->alta();
+        QVERIFY(f);
+        f->findChild<QLineEdit *>("txtUserName")->setText("memo");
+        f->findChild<QLineEdit *>("txtPassword")->setText("secreto123");
+        f->findChild<QLineEdit *>("txtPasswordCon")->setText("secreto123");
+        auto *nivel = f->findChild<QComboBox *>("Combo1");
+        nivel->setCurrentIndex(nivel->findText("CAJA"));
+        f->findChild<QLineEdit *>("txtNombre")->setText("Guillermo");
+        forma = f;
+    }
+    QCOMPARE(pila().last(), forma);
+    QCOMPARE(activa(), forma);
+    QPointer<QWidget> viva(forma);
+    forma->findChild<QToolButton *>("Image2")->click();
+    QCOMPARE(msj.vistos.size(), 1);
+    QTRY_VERIFY(!viva);
+    QCOMPARE(pila().last(), l);
+    QCOMPARE(activa(), l);
+    QVERIFY(pila().indexOf(g) < pila().indexOf(l));
 }
 
 int main(int argc, char **argv)

@@ -1,12 +1,23 @@
+#include "impresora_prueba.h"
 #include "soporte.h"
 
+#include "foundation/datos/config.h"
 #include "foundation/datos/sesion.h"
+#include "foundation/salida/escpos.h"
+#include "foundation/salida/impresion.h"
 #include "foundation/vista/fungen.h"
 #include "foundation/vista/mdiprincipal.h"
 #include "foundation/vista/protegido.h"
 #include "management/frmimpresoraticket.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
+#include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QListWidget>
 #include <QScopeGuard>
 #include <QTest>
@@ -26,8 +37,25 @@ private slots:
     void eligeGuardaYAplica();
     void guardarSinClic();
     void rechazoDelServidor();
+    void termicaComoEstaba();
+    void imprimePrueba_data();
+    void imprimePrueba();
+    void guardaTermicaYLaUsa();
+    void destinoQueNoSirve_data();
+    void destinoQueNoSirve();
 
 private:
+    // The screen's thermal settings as a user sets them.
+    static void ponTermica(frmImpresoraTicket *w, bool activa, const QString &destino, int papel, bool cajon)
+    {
+        w->findChild<QCheckBox *>("chkTermica")->setChecked(activa);
+        w->findChild<QComboBox *>("cboDestino")->setEditText(destino);
+        QComboBox *p = w->findChild<QComboBox *>("cboPapel");
+        p->setCurrentIndex(p->findData(papel));
+        w->findChild<QCheckBox *>("chkCajon")->setChecked(cajon);
+    }
+    QTemporaryDir m_dir;
+    Config m_config;
     frmImpresoraTicket *abre();
     static void clic(frmImpresoraTicket *w, const QString &impresora);
     static QToolButton *boton(QWidget *w, const char *nombre) { return w->findChild<QToolButton *>(nombre); }
@@ -51,6 +79,9 @@ void TstImpresoraTicket::initTestCase()
 {
     const QString e = Prueba::preparaBase();
     QVERIFY2(e.isEmpty(), qPrintable(e));
+    // The screen writes the settings file: this test's own, never the one other tests read.
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir.filePath("config")));
+    m_config = config();
 }
 
 void TstImpresoraTicket::init()
@@ -69,6 +100,8 @@ void TstImpresoraTicket::cleanup()
     m_sesion.reset();
     Impresoras::ponListaPrueba(std::nullopt);
     Impresoras::ponActual(QString());
+    config() = m_config;
+    QFile::remove(Config::rutaArchivo());
 }
 
 frmImpresoraTicket *TstImpresoraTicket::abre()
@@ -208,4 +241,112 @@ int main(int argc, char **argv)
     TstImpresoraTicket t;
     return QTest::qExec(&t, argc, argv);
 }
+// The thermal section shows the settings in force, and offers the CUPS queues.
+void TstImpresoraTicket::termicaComoEstaba()
+{
+    config().escpos = true;
+    config().destinoEscpos = "192.168.1.50:9100";
+    config().papelMm = 58;
+    config().cajon = true;
+    frmImpresoraTicket *w = abre();
+    QVERIFY(w->findChild<QCheckBox *>("chkTermica")->isChecked());
+    QComboBox *destino = w->findChild<QComboBox *>("cboDestino");
+    QCOMPARE(destino->currentText(), QStringLiteral("192.168.1.50:9100"));
+    QStringList colas;
+    for (int i = 0; i < destino->count(); ++i) colas << destino->itemText(i);
+    QCOMPARE(colas, QStringList({"cups:Predeterminada", "cups:TICKET", "cups:EPSON TM-T20"}));
+    QCOMPARE(w->findChild<QComboBox *>("cboPapel")->currentData().toInt(), 58);
+    QVERIFY(w->findChild<QCheckBox *>("chkCajon")->isChecked());
+    QCOMPARE(w->findChild<QPushButton *>("cmdPrueba")->text(), QStringLiteral("Imprimir prueba"));
+}
+
+void TstImpresoraTicket::imprimePrueba_data()
+{
+    QTest::addColumn<int>("papel");
+    QTest::addColumn<bool>("cajon");
+    QTest::addColumn<QString>("regla");
+    QTest::newRow("80 mm") << 80 << false << "123456789012345678901234567890123456789012345678";
+    QTest::newRow("58 mm con cajón") << 58 << true << "12345678901234567890123456789012";
+}
+
+// The slip goes to the printer as the screen sets it, saved or not: the code
+// page's letters, the roll's columns, the cut, and the drawer when it is on.
+void TstImpresoraTicket::imprimePrueba()
+{
+    QFETCH(int, papel);
+    QFETCH(bool, cajon);
+    QFETCH(QString, regla);
+    ImpresoraDeRed impresora(QByteArray("\x12\x12\x12", 3));
+    Prueba::Mensajero msj;
+    frmImpresoraTicket *w = abre();
+    ponTermica(w, true, impresora.destino(), papel, cajon);
+    w->findChild<QPushButton *>("cmdPrueba")->click();
+    const QByteArray b = impresora.recibido();
+    QCOMPARE(b, EscPos::documento(EscPos::hojaDePrueba(papel), papel, cajon));
+    QVERIFY(EscPos::hojaDePrueba(papel).lineasTexto().contains(regla));
+    QVERIFY(b.contains(EscPos::codifica("ñ Ñ á é í ó ú ü ¿ ¡ $ 1,234.50")));
+    QVERIFY(b.contains(EscPos::codifica(regla)));
+    QVERIFY(b.endsWith(QByteArray("\x1DV\x42\x03", 4)));
+    QCOMPARE(b.contains(QByteArray("\x1Bp", 2)), cajon);
+    QCOMPARE(msj.vistos.size(), 1);
+    QCOMPARE(msj.vistos[0].icono, QMessageBox::Information);
+    // Trying is not saving.
+    QCOMPARE(config().destinoEscpos, m_config.destinoEscpos);
+    QVERIFY(!QFile::exists(Config::rutaArchivo()));
+}
+
+// Saved settings are in the file and in force at once: the next printout goes
+// to the thermal printer, and the printout folder keeps a copy.
+void TstImpresoraTicket::guardaTermicaYLaUsa()
+{
+    ImpresoraDeRed impresora(QByteArray("\x12\x12\x12", 3));
+    config().carpetaImpresion = m_dir.filePath("impresiones");
+    Prueba::Mensajero msj;
+    frmImpresoraTicket *w = abre();
+    ponTermica(w, true, impresora.destino(), 58, true);
+    w->findChild<QPushButton *>("cmdGuardarTermica")->click();
+    QCOMPARE(msj.textos(), QStringList{"Ajustes de la impresora térmica guardados."});
+    const Config leida = Config::carga();
+    QVERIFY(leida.escpos);
+    QCOMPARE(leida.destinoEscpos, impresora.destino());
+    QCOMPARE(leida.papelMm, 58);
+    QVERIFY(leida.cajon);
+    QCOMPARE(QFile::permissions(Config::rutaArchivo()), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+
+    DocumentoImpresion d("ticket");
+    d.imprime("Ticket # 9");
+    d.ponCajon(true);
+    const QStringList copia = d.fin();
+    QCOMPARE(impresora.recibido(), EscPos::documento(d, 58, true));
+    QCOMPARE(copia.size(), 3);
+    QVERIFY(copia[0].startsWith(config().carpetaImpresion));
+    QCOMPARE(msj.vistos.size(), 1);
+}
+
+void TstImpresoraTicket::destinoQueNoSirve_data()
+{
+    QTest::addColumn<QString>("destino");
+    QTest::addColumn<QString>("motivo");
+    QTest::newRow("vacío") << "" << "falta el destino";
+    QTest::newRow("sin puerto") << "192.168.1.50" << "no es cups:COLA";
+    QTest::newRow("puerto fuera de rango") << "impresora:70000" << "no es cups:COLA";
+    QTest::newRow("cola sin nombre") << "cups:" << "falta el nombre de la cola";
+}
+
+// A destination that cannot be used is said; the file and the settings stay.
+void TstImpresoraTicket::destinoQueNoSirve()
+{
+    QFETCH(QString, destino);
+    QFETCH(QString, motivo);
+    Prueba::Mensajero msj;
+    frmImpresoraTicket *w = abre();
+    ponTermica(w, true, destino, 80, false);
+    w->findChild<QPushButton *>("cmdGuardarTermica")->click();
+    QCOMPARE(msj.vistos.size(), 1);
+    QVERIFY2(msj.vistos[0].texto.contains(motivo), qPrintable(msj.vistos[0].texto));
+    QVERIFY(!QFile::exists(Config::rutaArchivo()));
+    QCOMPARE(config().escpos, m_config.escpos);
+    QCOMPARE(config().destinoEscpos, m_config.destinoEscpos);
+}
+
 #include "tst_impresoraticket.moc"

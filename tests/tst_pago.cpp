@@ -41,6 +41,7 @@ private slots:
     void recargaConTarjetaImprimeDeInmediato();
     void recargaSinTelefonoImprimeUnaVez();
     void frenteMuestraLasVentas();
+    void alCobrarLaVentaSigueAlFrente();
 
 private:
     frmVentas *venta(const QStringList &codigos);
@@ -429,6 +430,45 @@ void TstPago::frenteMuestraLasVentas()
     QVERIFY(i > 0);
     QCOMPARE(corte.mid(i, 10), QStringList({" Total EFECTIVO : $87.50", " Total TARJETA : $105.00", " Total INGRESO : $192.50", "",
                                             QString(39, '='), "", " Ticket inicial : 1", " Ticket final : 2", QString(39, '='), ""}));
+}
+
+// The visible windows from the bottom up, and whether the active one is the top one.
+static QList<QWidget *> pila(MDIPrincipal *w)
+{
+    QList<QWidget *> r;
+    for (QMdiSubWindow *sub : w->area()->subWindowList(QMdiArea::StackingOrder))
+        if (sub->isVisible()) r << sub->widget();
+    return r;
+}
+
+// From the front screen a sale is paid in cash: the form the cashier works in
+// is on top and active at each step, the sales screen right under it, and the
+// front screen never comes over them.
+void TstPago::alCobrarLaVentaSigueAlFrente()
+{
+    Prueba::Mensajero msj;
+    QWidget *f = m_p->abreFrente();
+    frmVentas *v = venta({"750"});
+    auto revisa = [&](QWidget *arriba, QWidget *debajo) {
+        const QList<QWidget *> p = pila(m_w);
+        QVERIFY(!p.isEmpty());
+        QCOMPARE(p.last(), arriba);
+        QCOMPARE(m_w->area()->activeSubWindow()->widget(), arriba);
+        if (debajo) QCOMPARE(p.at(p.size() - 2), debajo);
+        QVERIFY(p.indexOf(f) < p.indexOf(arriba));
+    };
+    revisa(pantalla<frmFormaDePago>(), v);
+    paga("EFECTIVO");
+    auto *efectivo = pantalla<frmPagoEfectivo>();
+    QVERIFY(efectivo);
+    revisa(efectivo, v);
+    QTest::keyClicks(efectivo->findChild<QLineEdit *>("txtEfectivo"), "20");
+    efectivo->findChild<QToolButton *>("Image2")->click();
+    QCOMPARE(msj.textos(), QStringList{"Se registro el pago"});
+    frmVentas *nueva = nullptr;
+    QTRY_VERIFY((nueva = siguiente(v)));
+    QTest::qWait(50);
+    revisa(nueva, nullptr);
 }
 
 int main(int argc, char **argv)

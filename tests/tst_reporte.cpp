@@ -154,7 +154,8 @@ QStringList TstReporte::porLaLetra(const QDate &inicio, const QDate &fin, QStrin
                 usuario = u.Fields("id_usuario").texto();
                 turno = u.Fields("id_turno").texto();
             }
-            filas.append({rs.Fields("FECHA").texto(), t, usuario, turno, "", "", "", ""});
+            // Dates as every list of the program shows them.
+            filas.append({rs.Fields("FECHA").Value().toDateTime().toString("dd/MM/yy HH:mm:ss"), t, usuario, turno, "", "", "", ""});
             anterior = t;
         }
         const QString cuenta = rs.Fields("CUENTA").texto();
@@ -220,14 +221,14 @@ void TstReporte::lista_data()
     QTest::addColumn<QDate>("inicio");
     QTest::addColumn<QDate>("fin");
     QTest::addColumn<QStringList>("esperado");
-    const QString t1 = "2026-12-10 09:15:00|1|ana|7|100.00|100.00|100.00|";
-    const QString t2 = "2026-12-11 10:00:00|2|luis|8|1,234.50|1,234.50||1,234.50";
-    const QString t3 = "2026-12-11 18:30:00|3|ana|8|300.00|300.00|100.00|200.00";
-    const QString t4 = "2026-12-12 08:00:00|4|luis|9|80.00|80.00||";
-    const QString t5 = "2026-12-12 12:00:00|5|ana|9|50.00|50.00|20.00|";
-    const QString t6 = "2026-12-12 23:59:59|6|mar|10|1,000,000.12|1,000,000.12|1,000,000.12|";
+    const QString t1 = "10/12/26 09:15:00|1|ana|7|100.00|100.00|100.00|";
+    const QString t2 = "11/12/26 10:00:00|2|luis|8|1,234.50|1,234.50||1,234.50";
+    const QString t3 = "11/12/26 18:30:00|3|ana|8|300.00|300.00|100.00|200.00";
+    const QString t4 = "12/12/26 08:00:00|4|luis|9|80.00|80.00||";
+    const QString t5 = "12/12/26 12:00:00|5|ana|9|50.00|50.00|20.00|";
+    const QString t6 = "12/12/26 23:59:59|6|mar|10|1,000,000.12|1,000,000.12|1,000,000.12|";
     // Ticket 7 has no ticket row: it shows the cashier and shift of the ticket before it.
-    const QString t7 = "2026-12-13 09:00:00|7|mar|10|5.00|5.00||";
+    const QString t7 = "13/12/26 09:00:00|7|mar|10|5.00|5.00||";
     QTest::newRow("del 10 al 13") << QDate(2026, 12, 10) << QDate(2026, 12, 13)
                                   << QStringList{t1, t2, t3, t4, t5, t6, t7,
                                                  "|||TOT$|1,001,769.62|1,001,769.62|1,000,250.12|1,434.50"};
@@ -235,11 +236,11 @@ void TstReporte::lista_data()
                             << QStringList{t2, t3, "|||TOT$|1,534.50|1,534.50|100.00|1,434.50"};
     // Only the two days themselves, nothing between them.
     QTest::newRow("inicio despues del fin") << QDate(2026, 12, 12) << QDate(2026, 12, 10)
-                                            << QStringList{t1, t4, t5, "2026-12-12 23:59:59|6|mar|10|1,000,000.12|1,000,000.12||",
+                                            << QStringList{t1, t4, t5, "12/12/26 23:59:59|6|mar|10|1,000,000.12|1,000,000.12||",
                                                            "|||TOT$|1,000,230.12|1,000,230.12|150.00|0.00"};
     QTest::newRow("el pago del dia siguiente")
         << QDate(2026, 12, 13) << QDate(2026, 12, 13)
-        << QStringList{"2026-12-13 00:00:00|6|mar|10|||1,000,000.12|", t7, "|||TOT$|5.00|5.00|1,000,000.12|0.00"};
+        << QStringList{"13/12/26 00:00:00|6|mar|10|||1,000,000.12|", t7, "|||TOT$|5.00|5.00|1,000,000.12|0.00"};
     QTest::newRow("rango sin lineas") << QDate(2026, 12, 1) << QDate(2026, 12, 5) << QStringList{};
 }
 
@@ -271,7 +272,7 @@ void TstReporte::dosCorridasSeAgregan()
     rango(r, QDate(2026, 12, 14), QDate(2026, 12, 14));
     r->TraeIngresos();
     QCOMPARE(filas(r->lsGrid()).mid(6),
-             QStringList({"2026-12-14 00:00:00|8|ana|11|999.00|999.00||", "|||TOT$|999.00|999.00|0.00|0.00"}));
+             QStringList({"14/12/26 00:00:00|8|ana|11|999.00|999.00||", "|||TOT$|999.00|999.00|0.00|0.00"}));
 }
 
 void TstReporte::globo()
@@ -309,6 +310,7 @@ void TstReporte::hoja()
     QCOMPARE(r->findChild<QProgressBar *>("ProgressBar1")->value(), 0);
     const QStringList hojas = QDir(m_documentos.path()).entryList({"*.xlsx"}, QDir::Files);
     QCOMPARE(hojas.size(), 1);
+    QVERIFY2(hojas[0].startsWith("Reporte-ingresos-2026-01-05-al-2026-12-11-"), qPrintable(hojas[0]));
     const QString archivo = QDir(m_documentos.path()).filePath(hojas[0]);
     QCOMPARE(m_abiertas, QList<QUrl>{QUrl::fromLocalFile(archivo)});
     const QJsonObject h = Prueba::leeHoja(archivo);
@@ -336,6 +338,9 @@ void TstReporte::hoja()
     QCOMPARE(fila(7), QStringList({"2026-12-11 10:00:00", "2", "luis", "8", "1234.5", "1234.5", "", "1234.5"}));
     QCOMPARE(fila(9), QStringList({"", "", "", "TOT$", "1634.5", "1634.5", "200", "1434.5"}));
     QCOMPARE(h["formatos"].toObject()["E7"].toString(), QStringLiteral("#,##0.00"));
+    QCOMPARE(h["formatos"].toObject()["G6"].toString(), QStringLiteral("#,##0.00"));
+    // Dates are date cells (read back as dates), shown day first.
+    QCOMPARE(h["formatos"].toObject()["A6"].toString(), QStringLiteral("dd/mm/yy hh:mm:ss"));
     QVERIFY(!c.contains("A10") && !c.contains("D10"));
     QVERIFY(!negritas.contains("A6"));
 }

@@ -77,6 +77,7 @@ Programa::~Programa() = default;
 int Programa::corre(QApplication &app)
 {
     fijaLocalMexico();
+    archivosPrivados(config());
     // Both live until the process ends: the end never waits on tearing down.
     auto *conexion = new Conexion;
     auto *w = new MDIPrincipal;

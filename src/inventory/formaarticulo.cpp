@@ -63,7 +63,6 @@ void FormaArticulo::BuscaSeccionArticulos()
                         return c == 0 ? QString::number(m_secciones.at(f).id) : m_secciones.at(f).nombre;
                     });
     lsGridSeccionArticulos->ajustaAncho(0, true);
-    Controles::creceParaContenido(this);
 }
 
 void FormaArticulo::EligeSeccion()

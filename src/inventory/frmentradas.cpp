@@ -109,7 +109,14 @@ void frmEntradas::Guardar()
     const ResultadoHoja hoja = Exportar_Excel(
         *lsGridEntrada(), ProgressBar1,
         QStringLiteral("ENTRADA DE MERCANCIA AL ALMACEN GENERAL ") + m_sesion.tiendaYSucursal(),
-        QStringLiteral("DEL ") + Formatos::fecha(ahora.date()) + u' ' + Formatos::hora(ahora.time()));
+        QStringLiteral("DEL ") + Formatos::fecha(ahora.date()) + u' ' + Formatos::hora(ahora.time()),
+        {QStringLiteral("Entrada-") + QString::number(NumeroEntrada), [this](int fila, int columna) -> CeldaHoja {
+             const LineaEntrada &l = m_entrada.lineas().at(fila);
+             // Price and amount are money; quantities and stock stay plain numbers.
+             if (columna == 2) return l.precio;
+             if (columna == 4) return l.importe();
+             return l.celdas().at(columna);
+         }});
     Hojas::avisaExportada(hoja);
     Controles::cierraVentana(this);
 }

@@ -117,7 +117,6 @@ void frmExistencias::BuscaSeccionArticulos()
                     int(m_listaSecciones.size()), [this](int f, int c) {
                         return c == 0 ? QString::number(m_listaSecciones.at(f).id) : m_listaSecciones.at(f).nombre;
                     });
-    Controles::creceParaContenido(this);
 }
 
 void frmExistencias::EligeSeccion()
@@ -137,6 +136,7 @@ void frmExistencias::Todos()
     BuscaTodosLosArticulos();
     m_seccionListada = QStringLiteral("ALMACEN GENERAL");
     Frame8->hide();
+    Controles::ajustaAlContenido(Frame8);
 }
 
 DocumentoImpresion frmExistencias::DocumentoListado() const

@@ -37,7 +37,8 @@ frmMovimiento::frmMovimiento(Sesion &sesion, const Diseno &d, QWidget *parent)
     txtBusca->setObjectName(QStringLiteral("txtBusca"));
     m_articulos = new ListGrid(Frame2);
     m_articulos->setObjectName(QStringLiteral("lsGridArticulos"));
-    m_articulos->setMinimumSize(m_articulos->twipsAPixeles(3000 + 1400) + 24, 260);
+    m_articulos->ponAnchoPreferido(m_articulos->twipsAPixeles(3000 + 1400) + 24);
+    m_articulos->setMinimumHeight(260);
     auto *lay2 = new QVBoxLayout(Frame2);
     lay2->addWidget(txtBusca);
     lay2->addWidget(m_articulos, 1);
@@ -72,7 +73,8 @@ frmMovimiento::frmMovimiento(Sesion &sesion, const Diseno &d, QWidget *parent)
     m_lineas = new ListGrid(Frame3);
     m_lineas->setObjectName(QStringLiteral("lsGridEntrada"));
     for (const QString &h : d.encabezados) m_lineas->agregaColumna(h);
-    m_lineas->setMinimumSize(m_lineas->twipsAPixeles(3800 + 3 * 1440) + 24, 260);
+    m_lineas->ponAnchoPreferido(m_lineas->twipsAPixeles(3800 + 3 * 1440) + 24);
+    m_lineas->setMinimumHeight(260);
     m_junto = new QHBoxLayout(Frame3);
     m_junto->addWidget(m_lineas, 1);
 

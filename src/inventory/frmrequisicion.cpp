@@ -80,7 +80,6 @@ void frmRequisicion::BuscaAlmacen()
                     int(m_almacenes.size()), [this](int f, int c) {
                         return c == 0 ? QString::number(m_almacenes.at(f).id) : c == 1 ? m_almacenes.at(f).nombre : QStringLiteral("1");
                     });
-    Controles::creceParaContenido(this);
 }
 
 void frmRequisicion::EligeAlmacen()

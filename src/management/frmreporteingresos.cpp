@@ -126,7 +126,16 @@ bool frmReporteIngresos::ExportaExcel()
 {
     const ResultadoHoja hoja = Exportar_Excel(
         *m_grid, ProgressBar1, QStringLiteral("REPORTE DE ") + m_sesion.tiendaYSucursal(),
-        QStringLiteral("DEL ") + fechaLarga(dtFechaInicial->date()) + QStringLiteral(" AL ") + fechaLarga(dtFechaFinal->date()));
+        QStringLiteral("DEL ") + fechaLarga(dtFechaInicial->date()) + QStringLiteral(" AL ") + fechaLarga(dtFechaFinal->date()),
+        {QStringLiteral("Reporte-ingresos-") + dtFechaInicial->date().toString(Qt::ISODate) + QStringLiteral("-al-")
+             + dtFechaFinal->date().toString(Qt::ISODate),
+         [this](int fila, int columna) -> CeldaHoja {
+             const FilaIngresos &f = m_filas.at(fila);
+             if (columna == 0 && f.fecha.isValid()) return f.fecha;
+             const std::optional<Dinero> montos[] = {f.articulos, f.articulos, f.efectivo, f.tarjeta};
+             if (columna >= 4 && montos[columna - 4]) return *montos[columna - 4];
+             return f.celdas().at(columna);
+         }});
     Hojas::avisaExportada(hoja);
     return hoja.hecha;
 }

@@ -1,5 +1,7 @@
 #include "management/reporteingresos.h"
 
+#include "foundation/datos/formatos.h"
+
 #include "foundation/datos/basedatos.h"
 
 namespace {
@@ -17,7 +19,8 @@ QString celda(const std::optional<Dinero> &v) { return v ? v->formato() : QStrin
 
 QStringList FilaIngresos::celdas() const
 {
-    return {fecha, ticket, usuario, turno, celda(articulos), celda(articulos), celda(efectivo), celda(tarjeta)};
+    return {fecha.isValid() ? Formatos::fechaHora(fecha) : QString(), ticket, usuario, turno,
+            celda(articulos), celda(articulos), celda(efectivo), celda(tarjeta)};
 }
 
 QList<FilaIngresos> ReporteIngresos::TraeIngresos(const QDate &inicio, const QDate &fin)
@@ -52,7 +55,7 @@ QList<FilaIngresos> ReporteIngresos::TraeIngresos(const QDate &inicio, const QDa
                 TurnoDelTicket = rs.textoEn(7);
             }
             FilaIngresos f;
-            f.fecha = rs.textoEn(0);
+            f.fecha = QDateTime::fromString(rs.textoEn(0), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
             f.ticket = ticket;
             f.usuario = UsuarioDelTicket;
             f.turno = TurnoDelTicket;

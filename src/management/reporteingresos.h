@@ -6,6 +6,7 @@
 
 #include <QDate>
 #include <QList>
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -13,7 +14,7 @@
 class Conexion;
 
 struct FilaIngresos {
-    QString fecha;                     // the ticket's first account line in the range
+    QDateTime fecha;                   // the ticket's first account line in the range (none on the totals row)
     QString ticket;                    // empty on the totals row
     QString usuario;
     QString turno;                     // "TOT$" on the totals row

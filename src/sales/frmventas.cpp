@@ -99,7 +99,6 @@ frmVentas::frmVentas(Sesion &sesion, QWidget *parent) : QWidget(parent), m_sesio
     lay->setSpacing(10);
     lay->addLayout(construyeArriba());
     lay->addLayout(centro, 1);
-    setMinimumSize(1236, 690);
 
     menuComandas = new QMenu(QStringLiteral("Menu Comandas"), this);
     menuComandas->setObjectName(QStringLiteral("menuComandas"));
@@ -169,7 +168,7 @@ QLayout *frmVentas::construyeBusqueda()
     m_lsGridArticulos->setObjectName(QStringLiteral("lsGridArticulos"));
     m_lsGridArticulos->setFont(fuenteListas());
     m_lsGridArticulos->setFocusPolicy(Qt::NoFocus);
-    m_lsGridArticulos->setMinimumWidth(612);
+    m_lsGridArticulos->ponAnchoPreferido(612);
     m_lsGridArticulos->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *izquierda = new QVBoxLayout;
     izquierda->setSpacing(6);
@@ -197,7 +196,7 @@ QWidget *frmVentas::construyeLineas()
     // Widths of the amounts, kept by the layout applied after every line.
     for (int c : {int(ColDetalle::Precio), int(ColDetalle::Cant), int(ColDetalle::Importe)})
         m_lsGridDetalle->ponAnchoColumnaTwips(c, c == ColDetalle::Cant ? 960 : 1290);
-    m_lsGridDetalle->setMinimumWidth(m_lsGridDetalle->twipsAPixeles(3120 + 1290 + 960 + 1290) + 24);
+    m_lsGridDetalle->ponAnchoPreferido(m_lsGridDetalle->twipsAPixeles(3120 + 1290 + 960 + 1290) + 24);
     // The line buttons stand 280 twips above the clicked line.
     m_barraLinea = new BarraDeFila(m_lsGridDetalle, -280, LadoBotonLinea, marco);
     cmdBorrar = m_barraLinea->agrega("cmdBorrar", Iconos::eliminar(), QStringLiteral("Borrar"));

@@ -26,6 +26,8 @@ public:
     // Opens on a new ticket of the session's shift and cashier.
     explicit frmVentas(Sesion &sesion, QWidget *parent = nullptr);
     ~frmVentas() override;
+    // The size it opens at when the display has room; on a smaller one it takes less.
+    QSize sizeHint() const override { return QWidget::sizeHint().expandedTo(QSize(1236, 690)); }
 
     Venta &venta() const { return *m_venta; }
 

@@ -203,7 +203,7 @@ void frmFrontVenta::muestraCorte(const CorteCaja &corte)
     m_corte = corte;
     lsGridTurnos->limpiaFilas();
     if (corte.tickets.isEmpty()) return;
-    for (const FilaCorte &f : corte.tickets) lsGridTurnos->agregaFila({f.fecha, f.ticket, f.abono, f.concepto});
+    for (const FilaCorte &f : corte.tickets) lsGridTurnos->agregaFila({Formatos::fechaHora(f.fecha), f.ticket, f.abono, f.concepto});
     for (const QStringList &r : corte.resumen()) lsGridTurnos->agregaFila(r);
     Ajustar_Ancho_Columna(lsGridTurnos, AnchoAlContenidoYEncabezado);
 }
@@ -281,9 +281,11 @@ void frmFrontVenta::AbreCajon()
                           QMessageBox::Warning);
         return;
     }
-    QString error;
-    if (!EscPos::envia(EscPos::soloCajon(), config().destinoEscpos, error)) {
-        Mensajes::critico(QStringLiteral("No se pudo abrir el cajón: ") + error + u'.');
+    // A printer that cannot print still takes the drawer's pulse.
+    EscPos::Envio envio;
+    envio.cajon = true;
+    if (!EscPos::envia(EscPos::soloCajon(), config().destinoEscpos, envio) && !envio.cajonAbierto) {
+        Mensajes::critico(QStringLiteral("No se pudo abrir el cajón: ") + envio.error + u'.');
         return;
     }
     m_sesion.GuardaBitacora(QStringLiteral("Apertura del cajón sin venta"));

@@ -6,6 +6,9 @@
 #include <QSettings>
 #include <QStandardPaths>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 struct Clave { const char *nombre; QString Config::*campo; };
 
@@ -115,8 +118,33 @@ void Config::guarda() const
     QFile::setPermissions(rutaArchivo(), QFile::ReadOwner | QFile::WriteOwner);
 }
 
+bool Config::guardaImpresoraTermica() const
+{
+    QDir().mkpath(QFileInfo(rutaArchivo()).absolutePath());
+    QSettings s(rutaArchivo(), QSettings::IniFormat);
+    s.setValue(QStringLiteral("escpos/activo"), escpos);
+    s.setValue(QStringLiteral("escpos/destino"), destinoEscpos);
+    s.setValue(QStringLiteral("escpos/papel"), papelMm);
+    s.setValue(QStringLiteral("escpos/cajon"), cajon);
+    s.sync();
+    QFile::setPermissions(rutaArchivo(), QFile::ReadOwner | QFile::WriteOwner);
+    return s.status() == QSettings::NoError;
+}
+
 Config &config()
 {
     static Config c = Config::carga();
     return c;
+}
+
+void archivosPrivados(const Config &c)
+{
+    ::umask(077);
+    if (QFileInfo::exists(Config::rutaArchivo())) QFile::setPermissions(Config::rutaArchivo(), QFile::ReadOwner | QFile::WriteOwner);
+    // Only folders of this user: a folder someone else shares is not changed.
+    for (const QString &carpeta : {c.carpetaImpresion, c.carpetaRespaldo, c.carpetaDocumentos, c.carpetaRespaldos}) {
+        const QFileInfo i(carpeta);
+        if (!carpeta.isEmpty() && i.isDir() && !i.isSymLink() && i.ownerId() == ::geteuid())
+            QFile::setPermissions(carpeta, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
 }

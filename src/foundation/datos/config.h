@@ -62,7 +62,16 @@ struct Config {
     static QString datosQuelvo();
     static Config carga();          // from rutaArchivo(); defaults for missing keys
     void guarda() const;            // writes every key (used by first start and tests)
+    // Writes the thermal printer's keys alone (escpos/...), the rest as it is;
+    // false when the file could not be written.
+    bool guardaImpresoraTermica() const;
 };
 
 // The settings in force for this run.
 Config &config();
+
+// Whatever the mode it was started with, what the program writes is its
+// user's alone (files 0600, folders 0700): sets the process's file mode mask
+// and makes the settings file and the printout, document and backup folders
+// of these settings private again. Called at every start.
+void archivosPrivados(const Config &c);

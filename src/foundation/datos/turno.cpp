@@ -112,7 +112,7 @@ CorteCaja Turno::LosTurnos(long long turno) const
         for (; !rs.Eof(); rs.MoveNext()) {
             const QString ticket = rs.Fields("TICKET").texto();
             if (corte.tickets.isEmpty() || ticket != corte.tickets.last().ticket)
-                corte.tickets.append({rs.Fields("FECHA").texto(), ticket, QString(), QString()});
+                corte.tickets.append({rs.Fields("FECHA").Value().toDateTime(), ticket, QString(), QString()});
             FilaCorte &fila = corte.tickets.last();
             const QString cuenta = rs.Fields("CUENTA").texto();
             if (cuenta == QLatin1String("ARTICULOS")) {

@@ -16,7 +16,7 @@ inline const QStringList EncabezadosCorte{QStringLiteral("FECHA"), QStringLitera
 
 // One ticket of the shift as the cut lists it (the cells of the front screen's grid).
 struct FilaCorte {
-    QString fecha;      // "FECHA": when the ticket was made
+    QDateTime fecha;    // "FECHA": when the ticket was made
     QString ticket;     // "TICKET"
     QString abono;      // "ABONO": its last payment, or its charge while unpaid ("#,##0.00")
     QString concepto;   // "CONCEPTO": that payment's concept

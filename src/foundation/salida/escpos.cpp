@@ -165,27 +165,35 @@ QByteArray documento(const DocumentoImpresion &d, int papelMm, bool cajon)
 }
 
 namespace {
-// The status bytes of DLE EOT 1, 2 and 4; empty when the printer is ready.
+// The status bytes of DLE EOT 1 (printer), 2 (offline cause) and 4 (roll
+// sensor); empty when the printer is ready. An offline printer says why in the
+// second byte, and the roll sensor says the paper ended even when the printer
+// has not stopped yet.
 QString leeEstado(const QByteArray &r)
 {
     for (char c : r)
         if ((uchar(c) & 0x93) != 0x12) return QStringLiteral("la impresora respondió algo que no es su estado");
-    if (uchar(r[0]) & 0x08) return QStringLiteral("la impresora está fuera de línea");
-    if (uchar(r[1]) & 0x04) return QStringLiteral("la tapa de la impresora está abierta");
-    if (uchar(r[1]) & 0x20 || uchar(r[2]) & 0x60) return QStringLiteral("a la impresora se le acabó el papel");
+    const bool fueraDeLinea = uchar(r[0]) & 0x08;
+    if (uchar(r[1]) & 0x04) return QStringLiteral("la impresora tiene la tapa abierta");
+    if (uchar(r[1]) & 0x20 || uchar(r[2]) & 0x60) return QStringLiteral("la impresora está sin papel");
     if (uchar(r[1]) & 0x40) return QStringLiteral("la impresora tiene un error");
+    if (fueraDeLinea) return QStringLiteral("la impresora está fuera de línea");
     return {};
 }
 
+// Opens the drawer at once (DLE DC4 1: pin 2, 100 ms), even while the printer
+// is offline, out of paper or open: it acts on it as it arrives.
+const QByteArray PulsoInmediato("\x10\x14\x01\x00\x01", 5);
+
 const QByteArray PreguntaEstado("\x10\x04\x01\x10\x04\x02\x10\x04\x04", 9);
 
-bool enviaRed(const QByteArray &bytes, const QString &host, quint16 puerto, QString &error, int limiteMs)
+bool enviaRed(const QByteArray &bytes, const QString &host, quint16 puerto, Envio &envio, int limiteMs)
 {
     QDeadlineTimer plazo(limiteMs);
     QTcpSocket s;
     s.connectToHost(host, puerto);
     if (!s.waitForConnected(int(plazo.remainingTime()))) {
-        error = QStringLiteral("no se pudo conectar con la impresora %1:%2 (%3)").arg(host).arg(puerto).arg(s.errorString());
+        envio.error = QStringLiteral("no se pudo conectar con la impresora %1:%2 (%3)").arg(host).arg(puerto).arg(s.errorString());
         return false;
     }
     s.write(PreguntaEstado);
@@ -195,32 +203,39 @@ bool enviaRed(const QByteArray &bytes, const QString &host, quint16 puerto, QStr
         estado += s.read(3 - estado.size());
     }
     if (estado.size() < 3) {
-        error = QStringLiteral("la impresora %1:%2 no contestó").arg(host).arg(puerto);
+        envio.error = QStringLiteral("la impresora %1:%2 no contestó").arg(host).arg(puerto);
         return false;
     }
     if (const QString e = leeEstado(estado); !e.isEmpty()) {
-        error = e;
+        envio.error = e;
+        if (envio.cajon) {
+            s.write(PulsoInmediato);
+            envio.cajonAbierto = s.waitForBytesWritten(int(std::max<qint64>(1, plazo.remainingTime()))) && s.bytesToWrite() == 0;
+            s.disconnectFromHost();
+            if (s.state() != QAbstractSocket::UnconnectedState) s.waitForDisconnected(int(std::max<qint64>(1, plazo.remainingTime())));
+        }
         return false;
     }
     s.write(bytes);
     while (s.bytesToWrite() > 0 && !plazo.hasExpired())
         if (!s.waitForBytesWritten(int(std::max<qint64>(1, plazo.remainingTime())))) break;
     if (s.bytesToWrite() > 0) {
-        error = QStringLiteral("la impresora %1:%2 no recibió la impresión completa").arg(host).arg(puerto);
+        envio.error = QStringLiteral("la impresora %1:%2 no recibió la impresión completa").arg(host).arg(puerto);
         return false;
     }
     s.disconnectFromHost();
     if (s.state() != QAbstractSocket::UnconnectedState) s.waitForDisconnected(int(std::max<qint64>(1, plazo.remainingTime())));
+    envio.cajonAbierto = envio.cajon;
     return true;
 }
 
-bool enviaDispositivo(const QByteArray &bytes, const QString &ruta, QString &error, int limiteMs)
+bool enviaDispositivo(const QByteArray &bytes, const QString &ruta, Envio &envio, int limiteMs)
 {
     QDeadlineTimer plazo(limiteMs);
     const QByteArray nombre = QFile::encodeName(ruta);
     const int fd = ::open(nombre.constData(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
-        error = QStringLiteral("no se pudo abrir %1 (%2)").arg(ruta, QString::fromLocal8Bit(std::strerror(errno)));
+        envio.error = QStringLiteral("no se pudo abrir %1 (%2)").arg(ruta, QString::fromLocal8Bit(std::strerror(errno)));
         return false;
     }
     auto espera = [&](short evento) {
@@ -246,14 +261,17 @@ bool enviaDispositivo(const QByteArray &bytes, const QString &ruta, QString &err
         estado.append(c, n);
     }
     if (!bien || estado.size() < 3) {
-        error = QStringLiteral("la impresora %1 no contestó").arg(ruta);
+        envio.error = QStringLiteral("la impresora %1 no contestó").arg(ruta);
         bien = false;
     } else if (const QString e = leeEstado(estado); !e.isEmpty()) {
-        error = e;
+        envio.error = e;
+        if (envio.cajon) envio.cajonAbierto = escribe(PulsoInmediato);
         bien = false;
     } else if (!escribe(bytes)) {
-        error = QStringLiteral("la impresora %1 no recibió la impresión completa").arg(ruta);
+        envio.error = QStringLiteral("la impresora %1 no recibió la impresión completa").arg(ruta);
         bien = false;
+    } else {
+        envio.cajonAbierto = envio.cajon;
     }
     ::close(fd);
     return bien;
@@ -286,17 +304,56 @@ bool enviaCups(const QByteArray &bytes, const QString &cola, QString &error, int
 }
 }
 
+QString revisaDestino(const QString &destino)
+{
+    const QString d = destino.trimmed();
+    if (d.startsWith(QLatin1String("cups:"))) {
+        return d.size() > 5 ? QString() : QStringLiteral("falta el nombre de la cola de CUPS después de \"cups:\"");
+    }
+    if (d.startsWith(u'/')) return {};
+    const int dos = int(d.lastIndexOf(u':'));
+    bool ok = false;
+    const uint puerto = dos > 0 ? d.mid(dos + 1).toUInt(&ok) : 0;
+    if (!ok || puerto == 0 || puerto > 65535)
+        return QStringLiteral("el destino \"%1\" no es cups:COLA, /dev/... ni servidor:puerto").arg(destino);
+    return {};
+}
+
+DocumentoImpresion hojaDePrueba(int papelMm)
+{
+    const int n = columnas(papelMm, Fuente::A);
+    QString regla;
+    for (int i = 1; i <= n; ++i) regla += QChar(u'0' + i % 10);
+    DocumentoImpresion d(QStringLiteral("prueba"));
+    d.imprime(QStringLiteral("PRUEBA DE IMPRESORA"));
+    d.imprime(QStringLiteral("Rollo de %1 mm, %2 columnas").arg(papelMm).arg(n));
+    d.imprime(regla);
+    d.imprime(QStringLiteral("ñ Ñ á é í ó ú ü ¿ ¡ $ 1,234.50"));
+    d.imprime(QStringLiteral("Si lee bien esta hoja, la impresora"));
+    d.imprime(QStringLiteral("de tickets está lista."));
+    return d;
+}
+
+bool envia(const QByteArray &bytes, const QString &destino, Envio &envio, int limiteMs)
+{
+    envio.error.clear();
+    envio.cajonAbierto = false;
+    if (destino.startsWith(QLatin1String("cups:"))) {
+        const bool bien = enviaCups(bytes, destino.mid(5), envio.error, limiteMs);
+        envio.cajonAbierto = bien && envio.cajon;
+        return bien;
+    }
+    if (destino.startsWith(u'/')) return enviaDispositivo(bytes, destino, envio, limiteMs);
+    if (envio.error = revisaDestino(destino); !envio.error.isEmpty()) return false;
+    const int dos = int(destino.lastIndexOf(u':'));
+    return enviaRed(bytes, destino.left(dos), quint16(destino.mid(dos + 1).toUInt()), envio, limiteMs);
+}
+
 bool envia(const QByteArray &bytes, const QString &destino, QString &error, int limiteMs)
 {
-    if (destino.startsWith(QLatin1String("cups:"))) return enviaCups(bytes, destino.mid(5), error, limiteMs);
-    if (destino.startsWith(u'/')) return enviaDispositivo(bytes, destino, error, limiteMs);
-    const int dos = int(destino.lastIndexOf(u':'));
-    bool ok = false;
-    const uint puerto = dos > 0 ? destino.mid(dos + 1).toUInt(&ok) : 0;
-    if (!ok || puerto == 0 || puerto > 65535) {
-        error = QStringLiteral("el destino \"%1\" no es cups:COLA, /dev/... ni servidor:puerto").arg(destino);
-        return false;
-    }
-    return enviaRed(bytes, destino.left(dos), quint16(puerto), error, limiteMs);
+    Envio envio;
+    const bool bien = envia(bytes, destino, envio, limiteMs);
+    error = envio.error;
+    return bien;
 }
 }

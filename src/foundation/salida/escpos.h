@@ -29,10 +29,27 @@ QByteArray documentoEn(const DocumentoImpresion &d, Fuente f, int columnas, bool
 // The drawer's pulse alone (ESC p), after the printer's initialisation.
 QByteArray soloCajon();
 
+// Empty when `destino` is one envia takes, else what is wrong with it.
+QString revisaDestino(const QString &destino);
+
+// The slip that shows a printer is set up right: the accented letters and signs
+// of the code page, a ruler of the roll's columns in Font A, then feed and cut.
+DocumentoImpresion hojaDePrueba(int papelMm);
+
+// What became of a printout sent: with `cajon` asked, a printer that answered
+// its status but cannot print (offline, out of paper, cover open) still opens
+// the drawer through the real-time pulse, and `cajonAbierto` says it went.
+struct Envio {
+    bool cajon = false;
+    bool cajonAbierto = false;
+    QString error;
+};
+
 // Sends the bytes to `destino`: "cups:QUEUE" (raw), a device file ("/dev/usb/lp0")
 // or "host:port". A device or network printer is asked its status first (DLE
 // EOT): no answer, paper out, cover open or offline is a failure. Never takes
 // much longer than `limiteMs`. False, with the reason, when the printer did not
 // take them.
+bool envia(const QByteArray &bytes, const QString &destino, Envio &envio, int limiteMs = 5000);
 bool envia(const QByteArray &bytes, const QString &destino, QString &error, int limiteMs = 5000);
 }

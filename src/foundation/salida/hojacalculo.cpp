@@ -2,12 +2,13 @@
 
 #include "foundation/datos/config.h"
 #include "foundation/datos/dinero.h"
+#include "foundation/datos/formatos.h"
 #include "foundation/vista/listgrid.h"
 #include "foundation/vista/mensajes.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QDesktopServices>
+#include <QProcess>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -39,7 +40,26 @@ Numero comoNumero(const QString &t, double &valor)
 }
 }
 
-void DocumentoHoja::ponCelda(int fila, int columna, const QString &texto) { m_celdas[{fila, columna}] = texto; }
+void DocumentoHoja::ponCelda(int fila, int columna, const QString &texto)
+{
+    m_celdas[{fila, columna}] = texto;
+    m_montos.remove({fila, columna});
+    m_fechas.remove({fila, columna});
+}
+
+void DocumentoHoja::ponMonto(int fila, int columna, const Dinero &monto)
+{
+    m_celdas[{fila, columna}] = monto.formato();
+    m_montos[{fila, columna}] = double(monto.unidades()) / Dinero::Escala;
+    m_fechas.remove({fila, columna});
+}
+
+void DocumentoHoja::ponFecha(int fila, int columna, const QDateTime &momento)
+{
+    m_celdas[{fila, columna}] = Formatos::fechaHora(momento);
+    m_fechas[{fila, columna}] = momento;
+    m_montos.remove({fila, columna});
+}
 
 QString DocumentoHoja::celda(int fila, int columna) const { return m_celdas.value({fila, columna}); }
 
@@ -94,6 +114,8 @@ bool DocumentoHoja::escribe(const QString &ruta, QString &error) const
     lxw_format *montoNegrita = workbook_add_format(libro);
     format_set_num_format(montoNegrita, "#,##0.00");
     format_set_bold(montoNegrita);
+    lxw_format *fecha = workbook_add_format(libro);
+    format_set_num_format(fecha, "dd/mm/yy hh:mm:ss");
     for (int c = 1; c <= columnas(); ++c)
         worksheet_set_column(hoja, lxw_col_t(c - 1), lxw_col_t(c - 1), anchoColumna(c), nullptr);
     for (int f : m_negritas) worksheet_set_row(hoja, lxw_row_t(f - 1), LXW_DEF_ROW_HEIGHT, negrita);
@@ -106,6 +128,17 @@ bool DocumentoHoja::escribe(const QString &ruta, QString &error) const
         for (const auto &u : m_uniones)
             if (u.first == i.key().first && u.second.first == i.key().second) unida = true;
         if (unida) continue;
+        if (const auto m = m_montos.constFind(i.key()); m != m_montos.cend()) {
+            worksheet_write_number(hoja, f, c, *m, enNegrita ? montoNegrita : monto);
+            continue;
+        }
+        if (const auto d = m_fechas.constFind(i.key()); d != m_fechas.cend()) {
+            const QDate dia = d->date();
+            const QTime hora = d->time();
+            lxw_datetime momento{dia.year(), dia.month(), dia.day(), hora.hour(), hora.minute(), double(hora.second())};
+            worksheet_write_datetime(hoja, f, c, &momento, fecha);
+            continue;
+        }
         switch (comoNumero(i.value(), valor)) {
         case Numero::Plano:
             worksheet_write_number(hoja, f, c, valor, enNegrita ? negrita : nullptr);
@@ -134,7 +167,7 @@ bool DocumentoHoja::escribe(const QString &ruta, QString &error) const
 }
 
 DocumentoHoja DocumentoExportacion(const ListGrid &grid, const QString &linea2, const QString &linea3,
-                                   const std::function<void(int)> &filaHecha)
+                                   const std::function<void(int)> &filaHecha, const FilasHoja &filas)
 {
     DocumentoHoja h;
     h.ponCelda(1, 1, QStringLiteral("Quelvo - Sistema de Punto de Venta"));
@@ -144,15 +177,37 @@ DocumentoHoja DocumentoExportacion(const ListGrid &grid, const QString &linea2, 
     for (int c = 0; c < grid.columnas(); ++c) h.ponCelda(5, c + 1, grid.encabezado(c));
     h.negrita(5);
     for (int r = 0; r < grid.filas(); ++r) {
-        for (int c = 0; c < grid.columnas(); ++c) h.ponCelda(r + 6, c + 1, grid.texto(r, c));
+        for (int c = 0; c < grid.columnas(); ++c) {
+            if (!filas.valor) {
+                h.ponCelda(r + 6, c + 1, grid.texto(r, c));
+                continue;
+            }
+            const CeldaHoja v = filas.valor(r, c);
+            if (const auto *m = std::get_if<Dinero>(&v)) h.ponMonto(r + 6, c + 1, *m);
+            else if (const auto *d = std::get_if<QDateTime>(&v)) h.ponFecha(r + 6, c + 1, *d);
+            else h.ponCelda(r + 6, c + 1, std::get<QString>(v));
+        }
         if (filaHecha) filaHecha(r + 1);
     }
     return h;
 }
 
 namespace {
+// The desktop's opener, detached: what it says does not reach the program's
+// output, and it leaves no finished child behind.
+bool abreConElSistema(const QString &archivo)
+{
+    QProcess p;
+    p.setProgram(QStringLiteral("xdg-open"));
+    p.setArguments({archivo});
+    p.setStandardInputFile(QProcess::nullDevice());
+    p.setStandardOutputFile(QProcess::nullDevice());
+    p.setStandardErrorFile(QProcess::nullDevice());
+    return p.startDetached();
+}
+
 // A name of its own in the folder, reserved before the sheet is written.
-QString nombreNuevo(const QString &carpeta, QString &error)
+QString nombreNuevo(const QString &carpeta, const QString &nombre, QString &error)
 {
     if (carpeta.isEmpty() || !QDir().mkpath(carpeta)) {
         error = QStringLiteral("No se pudo usar la carpeta de documentos ") + carpeta + u'.';
@@ -160,7 +215,7 @@ QString nombreNuevo(const QString &carpeta, QString &error)
     }
     const QString momento = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     for (int n = 1; n < 100000; ++n) {
-        const QString ruta = QDir(carpeta).filePath(QStringLiteral("Quelvo-%1-%2.xlsx").arg(momento).arg(n, 3, 10, QLatin1Char('0')));
+        const QString ruta = QDir(carpeta).filePath(QStringLiteral("%1-%2-%3.xlsx").arg(nombre, momento).arg(n, 3, 10, QLatin1Char('0')));
         QFile f(ruta);
         if (f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return ruta;
         if (!QFileInfo(ruta).exists() && !QFileInfo(ruta).isSymLink()) break;
@@ -170,18 +225,18 @@ QString nombreNuevo(const QString &carpeta, QString &error)
 }
 }
 
-ResultadoHoja Exportar_Excel(const ListGrid &grid, QProgressBar *ProgressBar1, const QString &linea2, const QString &linea3)
+ResultadoHoja Exportar_Excel(const ListGrid &grid, QProgressBar *ProgressBar1, const QString &linea2, const QString &linea3,
+                             const FilasHoja &filas)
 {
     ResultadoHoja r;
     if (ProgressBar1) {
         ProgressBar1->setMaximum(qMax(1, grid.filas()));
         ProgressBar1->setValue(0);
     }
-    const DocumentoHoja hoja = DocumentoExportacion(grid, linea2, linea3, [ProgressBar1](int fila) {
-        if (ProgressBar1) ProgressBar1->setValue(fila);
-    });
+    const DocumentoHoja hoja = DocumentoExportacion(
+        grid, linea2, linea3, [ProgressBar1](int fila) { if (ProgressBar1) ProgressBar1->setValue(fila); }, filas);
     QString error;
-    r.archivo = nombreNuevo(config().carpetaDocumentos, error);
+    r.archivo = nombreNuevo(config().carpetaDocumentos, filas.nombre, error);
     if (!r.archivo.isEmpty() && !hoja.escribe(r.archivo, error)) {
         QFile::remove(r.archivo);
         r.archivo.clear();
@@ -193,7 +248,7 @@ ResultadoHoja Exportar_Excel(const ListGrid &grid, QProgressBar *ProgressBar1, c
     }
     r.hecha = true;
     const QUrl url = QUrl::fromLocalFile(r.archivo);
-    r.abierta = abridor() ? abridor()(url) : QDesktopServices::openUrl(url);
+    r.abierta = abridor() ? abridor()(url) : abreConElSistema(r.archivo);
     return r;
 }
 

@@ -517,18 +517,21 @@ QStringList DocumentoImpresion::fin()
         return {};
     };
 
+    // The thermal printer, when on and set, comes first: a printout folder set
+    // as well only keeps a copy.
     const QString carpeta = config().carpetaImpresion;
+    if (config().escpos && !config().destinoEscpos.isEmpty()) {
+        EscPos::Envio envio;
+        envio.cajon = m_cajon && config().cajon;
+        if (EscPos::envia(EscPos::documento(*this, config().papelMm, envio.cajon), config().destinoEscpos, envio))
+            return carpeta.isEmpty() ? QStringList() : guardaEnCarpeta(carpeta);
+        return respaldo(QStringLiteral("No se pudo imprimir en la impresora de tickets: ") + envio.error + u'.');
+    }
     if (!carpeta.isEmpty()) {
         const QStringList archivos = guardaEnCarpeta(carpeta);
         if (!archivos.isEmpty()) return archivos;
         return respaldo(QStringLiteral("No se pudo escribir en la carpeta de impresiones ")
                         + QDir::toNativeSeparators(carpeta) + QStringLiteral("."));
-    }
-    if (config().escpos && !config().destinoEscpos.isEmpty()) {
-        QString error;
-        if (EscPos::envia(EscPos::documento(*this, config().papelMm, m_cajon && config().cajon), config().destinoEscpos, error))
-            return {};
-        return respaldo(QStringLiteral("No se pudo imprimir en la impresora de tickets: ") + error + u'.');
     }
     if (Impresoras::instaladas().isEmpty())
         return respaldo(QStringLiteral("No hay ninguna impresora instalada."));

@@ -71,11 +71,12 @@ public:
     void imprimeSigue(const QString &texto);
     void lineaVacia() { imprime(); }
 
-    // Ends the document and sends it: to config().carpetaImpresion when set,
-    // otherwise as ESC/POS bytes to config().destinoEscpos when ESC/POS is on and
-    // a destination is set, otherwise to Impresoras::actual(). When there is no
-    // printer or it fails, the printout is saved in the backup folder and the
-    // user is told where. Returns the files written (none when the printer took it).
+    // Ends the document and sends it: as ESC/POS bytes to config().destinoEscpos
+    // when ESC/POS is on and a destination is set (config().carpetaImpresion,
+    // when set too, keeps a copy), otherwise to config().carpetaImpresion when
+    // set, otherwise to Impresoras::actual(). When there is no printer or it
+    // fails, the printout is saved in the backup folder and the user is told
+    // where. Returns the files written (none when a printer took it alone).
     QStringList fin();
     // The printout opens the cash drawer (with ESC/POS and the drawer setting on).
     void ponCajon(bool abre) { m_cajon = abre; }

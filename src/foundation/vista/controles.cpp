@@ -2,12 +2,15 @@
 
 #include "foundation/vista/fungen.h"
 
+#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -116,8 +119,39 @@ void disponeLista(QWidget *pantalla, const QList<QWidget *> &arriba, QWidget *li
     lay->addLayout(abajo);
 }
 
+namespace {
+// The one rule of which window is in front: a window that goes away hands the
+// front back to the window the user was in when it opened (its opener), never
+// to whichever the area would pick; with no opener left, the top one stays.
+class VuelveAlQueLaAbrio : public QObject {
+public:
+    VuelveAlQueLaAbrio(QMdiSubWindow *sub, QMdiSubWindow *abridor) : QObject(sub), m_abridor(abridor) {}
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() != QEvent::Hide) return false;
+        auto *sub = static_cast<QMdiSubWindow *>(o);
+        QMdiArea *area = sub->mdiArea();
+        if (!area) return false;
+        QMdiSubWindow *destino = m_abridor && m_abridor->isVisible() ? m_abridor.data() : nullptr;
+        if (!destino) {
+            const QList<QMdiSubWindow *> pila = area->subWindowList(QMdiArea::StackingOrder);
+            for (auto i = pila.crbegin(); i != pila.crend() && !destino; ++i)
+                if (*i != sub && (*i)->isVisible()) destino = *i;
+        }
+        if (destino) area->setActiveSubWindow(destino);
+        return false;
+    }
+
+private:
+    QPointer<QMdiSubWindow> m_abridor;
+};
+}
+
 QMdiSubWindow *abreEnArea(QMdiArea *area, QWidget *forma, bool centrar, bool cerrable)
 {
+    QMdiSubWindow *abridor = area->activeSubWindow();
     forma->setAttribute(Qt::WA_DeleteOnClose);
     Qt::WindowFlags marco = Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
     if (cerrable) marco |= Qt::WindowCloseButtonHint;
@@ -131,6 +165,7 @@ QMdiSubWindow *abreEnArea(QMdiArea *area, QWidget *forma, bool centrar, bool cer
     sub->show();
     if (centrar) CentraForma(forma, area);
     area->setActiveSubWindow(sub);
+    sub->installEventFilter(new VuelveAlQueLaAbrio(sub, abridor));
     return sub;
 }
 
@@ -166,11 +201,18 @@ void cierraVentana(QWidget *forma)
     else forma->close();
 }
 
-void creceParaContenido(QWidget *forma)
+void ajustaAlContenido(QWidget *parte)
 {
-    QWidget *ventana = qobject_cast<QMdiSubWindow *>(forma->parentWidget());
-    if (!ventana) ventana = forma;
-    ventana->resize(ventana->size().expandedTo(ventana->sizeHint()));
+    QMdiSubWindow *sub = nullptr;
+    for (QWidget *w = parte; w && !sub; w = w->parentWidget()) sub = qobject_cast<QMdiSubWindow *>(w);
+    if (!sub || !sub->mdiArea()) return;
+    const QRect area = sub->mdiArea()->viewport()->rect();
+    if (QLayout *l = sub->widget()->layout()) l->activate();
+    sub->resize(sub->sizeHint().expandedTo(sub->minimumSizeHint()).boundedTo(area.size()));
+    QPoint p = sub->pos();
+    p.setX(qMax(0, qMin(p.x(), area.width() - sub->width())));
+    p.setY(qMax(0, qMin(p.y(), area.height() - sub->height())));
+    sub->move(p);
 }
 
 void alFrente(QWidget *forma)

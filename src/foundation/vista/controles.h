@@ -58,6 +58,9 @@ QMdiSubWindow *abreAyudante(const QWidget *pantalla, QWidget *forma, bool centra
 void cierraVentana(QWidget *forma);
 // Shows the screen's window and makes it the active one.
 void alFrente(QWidget *forma);
-// Grows the screen's window when a part shown later (a picker list) needs more room; never shrinks it.
-void creceParaContenido(QWidget *forma);
+// Fits the window of the screen holding `parte` to what it shows now: larger
+// when a part shown later (a picker list) needs room, smaller when it is gone;
+// never past the main window's area, and moved back inside it when it would
+// stand out.
+void ajustaAlContenido(QWidget *parte);
 }

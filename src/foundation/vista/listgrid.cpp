@@ -1,6 +1,7 @@
 #include "foundation/vista/listgrid.h"
 
 #include "foundation/datos/basedatos.h"
+#include "foundation/vista/controles.h"
 
 #include <QAbstractTableModel>
 #include <QHeaderView>
@@ -193,6 +194,12 @@ ListGrid::ListGrid(QWidget *parent) : QTableView(parent), m_modelo(new ModeloLis
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, revisa);
     connect(m_modelo, &QAbstractItemModel::modelReset, this, revisa);
     connect(m_modelo, &QAbstractItemModel::rowsRemoved, this, revisa);
+}
+
+QSize ListGrid::sizeHint() const
+{
+    const QSize s = QTableView::sizeHint();
+    return m_anchoPreferido > 0 ? QSize(qMax(s.width(), m_anchoPreferido), s.height()) : s;
 }
 
 ListGrid::~ListGrid() = default;
@@ -507,6 +514,7 @@ void MuestraEleccion(ListGrid *lista, const QStringList &encabezados, int filas,
     CargaFilas(lista, encabezados, filas, texto);
     if (lista->columnas() >= 2) lista->ponAnchoColumnaTwips(1, 6000);
     lista->show();
+    Controles::ajustaAlContenido(lista);
 }
 
 int TomaEleccion(ListGrid *lista)
@@ -514,5 +522,6 @@ int TomaEleccion(ListGrid *lista)
     const int fila = lista->filaSeleccionada();
     if (fila < 0) return -1;
     lista->hide();
+    Controles::ajustaAlContenido(lista);
     return fila;
 }

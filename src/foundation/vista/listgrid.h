@@ -23,6 +23,11 @@ public:
     explicit ListGrid(QWidget *parent = nullptr);
     ~ListGrid() override;
 
+    // The width the list asks for when there is room (its columns shown whole);
+    // on a smaller display it takes less and scrolls.
+    void ponAnchoPreferido(int pixeles) { m_anchoPreferido = pixeles; updateGeometry(); }
+    QSize sizeHint() const override;
+
     // Headers shown, whole rows selected one at a time, grid lines, no editing.
     // The grid starts this way; the loader asks for it again.
     void ponVistaDetalle();
@@ -100,6 +105,9 @@ private:
     void revisaFila(int fila) const;
     ModeloListGrid *m_modelo;
     int m_ultimaSeleccion = -1;
+
+private:
+    int m_anchoPreferido = 0;
 };
 
 // Fills the grid with a result: one column per field headed by its name or
