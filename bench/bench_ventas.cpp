@@ -1,6 +1,9 @@
 // quelvo-bench ventas: one scanned code and one keystroke of the name search
 // on the sales screen, against the round trip of their own statements.
 #include "bench.h"
+
+#include "foundation/datos/indicearticulos.h"
+#include "foundation/datos/sesion.h"
 #include "datos_articulos.h"
 
 #include "app/programa.h"
@@ -17,12 +20,15 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QMap>
 #include <QTextStream>
 #include <algorithm>
 #include <cmath>
 
 namespace {
 constexpr double Meta = 2.0;
+// A keystroke in the search, to its 20 rows laid out, at the 95th percentile.
+constexpr double MetaBusquedaMs = 5.0;
 
 double ms(qint64 ns) { return ns / 1e6; }
 
@@ -79,7 +85,7 @@ struct Serie {
 
 QString f(double v) { return QString::number(v, 'f', 3); }
 
-void informa(QTextStream &out, const QString &que, const Serie &s, bool &cumple)
+void informa(QTextStream &out, const QString &que, const Serie &s, bool &cumple, double metaP95Ms = 0)
 {
     using Bench::mediana;
     const double razon = mediana(s.manejo) / mediana(s.base);
@@ -89,8 +95,14 @@ void informa(QTextStream &out, const QString &que, const Serie &s, bool &cumple)
         << "  en la pantalla, hasta la línea/lista: mediana " << f(mediana(s.manejo)) << "  p95 " << f(p95(s.manejo))
         << "  (razón " << QString::number(razon, 'f', 2) << ", p95 " << QString::number(p95(s.manejo) / p95(s.base), 'f', 2) << ")\n"
         << "  lo mismo y ya pintado:                mediana " << f(mediana(s.pintado)) << "  p95 " << f(p95(s.pintado))
-        << "  (razón " << QString::number(razonPintado, 'f', 2) << ")\n"
-        << "  meta <= " << QString::number(Meta, 'f', 1) << " x sentencia: " << (razon <= Meta ? "CUMPLE" : "NO CUMPLE") << "\n";
+        << "  (razón " << QString::number(razonPintado, 'f', 2) << ")\n";
+    if (metaP95Ms > 0) {
+        const bool bien = p95(s.manejo) <= metaP95Ms;
+        out << "  meta: p95 <= " << QString::number(metaP95Ms, 'f', 1) << " ms: " << (bien ? "CUMPLE" : "NO CUMPLE") << "\n";
+        cumple = cumple && bien;
+        return;
+    }
+    out << "  meta <= " << QString::number(Meta, 'f', 1) << " x sentencia: " << (razon <= Meta ? "CUMPLE" : "NO CUMPLE") << "\n";
     cumple = cumple && razon <= Meta;
 }
 
@@ -165,6 +177,12 @@ int benchVentas(const QStringList &opciones)
         }
     }
 
+    // The catalogue's names are read into memory by the first search; that once is told apart.
+    t.start();
+    programa.sesion().indiceArticulos().Busca(QString(), 20);
+    const double carga = ms(t.nsecsElapsed());
+    QMap<QString, QList<double>> porPalabra;
+
     // Keystroke after keystroke through the words, each one a search.
     for (int i = 0, w = 0, k = 0; i < veces; ++i) {
         const QString &palabra = palabras[w];
@@ -175,6 +193,7 @@ int benchVentas(const QStringList &opciones)
         // The line edit types the event's text; the key code does not matter.
         tecla(busca, Qt::Key_A, QString(letra));
         busqueda.manejo << ms(t.nsecsElapsed());
+        porPalabra[palabra] << busqueda.manejo.last();
         QCoreApplication::processEvents();
         busqueda.pintado << ms(t.nsecsElapsed());
         if (busca->text() != hasta) {
@@ -192,7 +211,10 @@ int benchVentas(const QStringList &opciones)
     out << "Catálogo de " << cat.articulos << " artículos.\n";
     bool cumple = true;
     informa(out, QStringLiteral("Código escaneado (Enter en txtCodigo)"), escaneo, cumple);
-    informa(out, QStringLiteral("Una tecla en la búsqueda por nombre"), busqueda, cumple);
+    informa(out, QStringLiteral("Una tecla en la búsqueda por nombre"), busqueda, cumple, MetaBusquedaMs);
+    out << "  por palabra (p95 en la pantalla, ms):";
+    for (auto i = porPalabra.cbegin(); i != porPalabra.cend(); ++i) out << " " << i.key() << " " << f(p95(i.value())) << ";";
+    out << "\n  los nombres del catálogo a memoria, la primera vez: " << QString::number(carga, 'f', 1) << " ms\n";
     v->cierraSinPreguntar();
     return cumple ? 0 : 1;
 }

@@ -2,6 +2,7 @@
 
 #include "foundation/datos/basedatos.h"
 #include "foundation/datos/catalogo.h"
+#include "foundation/datos/indicearticulos.h"
 #include "foundation/datos/cantidadenletra.h"
 #include "foundation/datos/formatos.h"
 #include "foundation/datos/sesion.h"
@@ -425,7 +426,8 @@ void frmVentas::ChecaCodigoArticulo(const QString &CodeBar)
 void frmVentas::Busquita()
 {
     try {
-        m_encontrados = Catalogo(m_sesion).Busca(txtBuscaArticulo->text(), 20);
+        // From the catalogue in memory: a keystroke never waits on the server.
+        m_encontrados = m_sesion.indiceArticulos().Busca(txtBuscaArticulo->text(), 20);
     } catch (const std::exception &) {
         sinInternet();
         return;

@@ -370,6 +370,7 @@ Recordset Conexion::ejecutaUnaVez(const QString &sql, bool soloTexto)
     } else {
         rs.m_afectadas = q.numRowsAffected();
         rs.m_idInsertado = q.lastInsertId();
+        ++m_escrituras;
     }
     return rs;
 }

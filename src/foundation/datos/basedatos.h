@@ -137,6 +137,9 @@ public:
     Recordset ExecuteTexto(const QString &sql);
     void cierra();
     QSqlDatabase &db() { return m_db; }
+    // How many statements this connection ran that returned no rows: a till's
+    // own writes (what keeps a copy of the catalogue in memory knows it must look).
+    long long escrituras() const { return m_escrituras; }
 
 private:
     friend class Transaccion;
@@ -154,6 +157,7 @@ private:
     QString m_usuario, m_password, m_baseDatos, m_socket;
     int m_transacciones = 0;   // open Transaccion guards
     long long m_sesiones = 0;  // sessions opened so far: a reconnection starts a new one
+    long long m_escrituras = 0; // statements run that returned no rows (writes, and the like)
     std::unique_ptr<TunelTls> m_tunel;
 };
 

@@ -3,6 +3,7 @@
 #include "foundation/datos/basedatos.h"
 #include "foundation/datos/contrasenas.h"
 #include "foundation/datos/fin.h"
+#include "foundation/datos/indicearticulos.h"
 
 #include <QFile>
 #include <QSysInfo>
@@ -74,6 +75,12 @@ const QString SinMarca = QStringLiteral("enSistema = '0', marcaEquipo = NULL, ma
 }
 
 Sesion::Sesion(Conexion &conexion, QObject *parent) : QObject(parent), m_conexion(conexion) {}
+
+IndiceArticulos &Sesion::indiceArticulos()
+{
+    if (!m_indice) m_indice = std::make_unique<IndiceArticulos>(m_conexion);
+    return *m_indice;
+}
 
 Sesion::~Sesion()
 {

@@ -6,10 +6,12 @@
 #include <QObject>
 
 #include <functional>
+#include <memory>
 #include <QString>
 #include <QStringList>
 
 class Conexion;
+class IndiceArticulos;
 struct UsuarioVerificado;
 
 // The user levels: only this exact one is an administrator.
@@ -57,6 +59,8 @@ public:
     QString impresoraTicket;
     // Today as the front screen last took it (gFechaHoy).
     QDateTime fechaHoy;
+    // The catalogue's names in memory for the counter's search, read on first use.
+    IndiceArticulos &indiceArticulos();
 
     // How often a till with a user logged in says it is alive, and how long
     // without a word before another till may take that user's mark.
@@ -125,6 +129,7 @@ signals:
     void marcaCambiada(bool puesta);
 
 private:
+    std::unique_ptr<IndiceArticulos> m_indice;
     // The statement that gives the user's mark to this till, under `condicion`.
     bool tomaMarca(const UsuarioVerificado &u, const QString &condicion);
     void marcada(const UsuarioVerificado &u);
