@@ -90,8 +90,6 @@ void IndiceArticulos::cargaTodo()
 {
     Recordset marca = m_c.ExecuteTexto(QStringLiteral("select now(6)"));
     m_marca = marca.textoEn(0);
-    Recordset comando = m_c.ExecuteTexto(QStringLiteral("select coalesce(max(id_ecomando), 0) from ecomando"));
-    m_ultimoComando = comando.textoEn(0).toLongLong();
     Recordset rs = m_c.Execute(Columnas);
     m_filas.clear();
     m_filas.reserve(size_t(rs.RecordCount()));
@@ -125,9 +123,11 @@ void IndiceArticulos::leeCambios()
     const QString ahora = marca.textoEn(0);
     Recordset rs = m_c.Execute(Columnas + QStringLiteral(" where modificado >= '") + Q(m_marca)
                                + QStringLiteral("' - interval ") + QString::number(SolapeSegundos) + QStringLiteral(" second"));
-    // Deleted articles leave their command row ('3').
-    Recordset borrados = m_c.ExecuteTexto(QStringLiteral("select id_ecomando, id_articulo from ecomando where comando = '3' and id_ecomando > ")
-                                          + QString::number(m_ultimoComando) + QStringLiteral(" order by id_ecomando"));
+    // Deleted articles leave their command row ('3'), looked for over the same
+    // overlap: on a cluster the ids of two nodes do not commit in their order.
+    Recordset borrados = m_c.ExecuteTexto(QStringLiteral("select id_articulo from ecomando where comando = '3' and fecha >= '")
+                                          + Q(m_marca) + QStringLiteral("' - interval ") + QString::number(SolapeSegundos)
+                                          + QStringLiteral(" second"));
     m_marca = ahora;
     if (rs.RecordCount() == 0 && borrados.RecordCount() == 0) return;
     QHash<long long, Fila> cambiadas;
@@ -139,9 +139,9 @@ void IndiceArticulos::leeCambios()
     }
     QSet<long long> quitados;
     for (; !borrados.Eof(); borrados.MoveNext()) {
-        m_ultimoComando = qMax(m_ultimoComando, borrados.textoEn(0).toLongLong());
-        const long long id = borrados.textoEn(1).toLongLong();
-        if (!cambiadas.contains(id)) quitados.insert(id);
+        // Seen again while the overlap lasts: only one still listed is removed.
+        const long long id = borrados.textoEn(0).toLongLong();
+        if (!cambiadas.contains(id) && m_donde.contains(id)) quitados.insert(id);
     }
     // Most changes are a price or a stock: the row stays where it is, and only
     // its figures change. A new name, a new article or a deletion sorts again.

@@ -67,5 +67,4 @@ private:
     long long m_escriturasVistas = -1;
     QElapsedTimer m_ultimaVista;
     QString m_marca;        // the server's time of the last look
-    long long m_ultimoComando = 0;
 };
