@@ -15,9 +15,13 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QTextStream>
+#include <algorithm>
+#include <cmath>
 
 namespace {
 constexpr double Meta = 1.5;
+// A keystroke filters the list in memory: to its rows painted, at the 95th percentile.
+constexpr double MetaTeclaMs = 50;
 
 double ms(qint64 ns) { return ns / 1e6; }
 
@@ -90,15 +94,17 @@ int benchCatalogo(const QStringList &opciones)
     }
     using Bench::mediana;
     const double razonLista = mediana(abrir) / mediana(baseLista);
-    const double razonTecla = mediana(teclaPantalla) / mediana(baseTecla);
-    out << "Catálogo de " << filasLista << " artículos; medianas de " << veces << " corridas (ms)\n"
-        << "  abrir la lista (con pintado):      " << f(mediana(abrir)) << "  sentencia sola: " << f(mediana(baseLista))
-        << "  razón " << QString::number(razonLista, 'f', 2) << "\n"
-        << "  una tecla en la búsqueda (" << filasTecla << " filas la última): " << f(mediana(teclaPantalla))
-        << "  sentencia sola: " << f(mediana(baseTecla)) << "  razón " << QString::number(razonTecla, 'f', 2) << "\n"
-        << "meta <= " << QString::number(Meta, 'f', 1) << " x sentencia: "
-        << (razonLista <= Meta && razonTecla <= Meta ? "CUMPLE" : "NO CUMPLE") << "\n";
-    return razonLista <= Meta && razonTecla <= Meta ? 0 : 1;
+    std::sort(teclaPantalla.begin(), teclaPantalla.end());
+    const double p95Tecla = teclaPantalla[qsizetype(std::ceil(0.95 * teclaPantalla.size())) - 1];
+    const bool bien = razonLista <= Meta && p95Tecla <= MetaTeclaMs;
+    out << "Catálogo de " << filasLista << " artículos; " << veces << " corridas (ms)\n"
+        << "  abrir la lista (con pintado), mediana: " << f(mediana(abrir)) << "  sentencia sola: " << f(mediana(baseLista))
+        << "  razón " << QString::number(razonLista, 'f', 2) << "  (meta <= " << QString::number(Meta, 'f', 1) << ")\n"
+        << "  una tecla en la búsqueda (" << filasTecla << " filas la última): mediana " << f(mediana(teclaPantalla))
+        << "  p95 " << f(p95Tecla) << "  (meta p95 <= " << f(MetaTeclaMs) << "; la sentencia sola tardaba "
+        << f(mediana(baseTecla)) << ")\n"
+        << (bien ? "CUMPLE" : "NO CUMPLE") << "\n";
+    return bien ? 0 : 1;
 }
 
 const Bench::Registro registro("catalogo", "abrir la lista del catálogo y una tecla de su búsqueda", benchCatalogo);

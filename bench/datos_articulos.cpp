@@ -78,7 +78,9 @@ void prepara(const Catalogo &cat, QTextStream &out)
     std::uniform_int_distribution<long long> ean(7500000000000LL, 7509999999999LL);
     const int porSentencia = 1000;
     for (int hechos = 0; hechos < cat.articulos;) {
-        QString sql = QStringLiteral("insert into articulos (codigo, articulo, preciopublico, seccion, existencia, almacengeneral) values ");
+        // Stamped an hour back, as a catalogue loaded long before: the tills'
+        // copies in memory then read only what changes while they measure.
+        QString sql = QStringLiteral("insert into articulos (codigo, articulo, preciopublico, seccion, existencia, almacengeneral, modificado) values ");
         const int n = qMin(porSentencia, cat.articulos - hechos);
         for (int i = 0; i < n; ++i, ++hechos) {
             const QString nombre = QStringLiteral("%1 %2 %3 %4 L%5")
@@ -90,7 +92,7 @@ void prepara(const Catalogo &cat, QTextStream &out)
             const QString sec = r <= 2 ? QStringLiteral("NULL") : r == 3 ? QStringLiteral("999") : QString::number(seccion(g));
             const int precio = centavos(g);
             if (i) sql += u',';
-            sql += QStringLiteral("('%1', '%2', '%3.%4', %5, '%6', '%7')")
+            sql += QStringLiteral("('%1', '%2', '%3.%4', %5, '%6', '%7', now(6) - interval 1 hour)")
                        .arg(ean(g))
                        .arg(Q(nombre))
                        .arg(precio / 100)

@@ -21,6 +21,7 @@ class TstListGrid : public QObject {
 private slots:
     void initTestCase();
     void init();
+    void filasDeLaPantalla();
 
     void cargaCatalogo();
     void nulosEnMedioDeLaFila();
@@ -646,6 +647,39 @@ void TstListGrid::bitacoraFallaSinAtrapar()
     Prueba::ejecuta("alter table bitacora drop constraint solo_corto");
     QVERIFY(fallo);
     QCOMPARE(Prueba::valor("select count(*) from bitacora"), QStringLiteral("0"));
+}
+
+// A list shows the rows a screen keeps: their cells as the screen words them,
+// unmoved when the screen's own list changes later, and turned into cells when
+// a row is added or changed afterwards.
+void TstListGrid::filasDeLaPantalla()
+{
+    struct Fila {
+        long long id;
+        QString nombre;
+    };
+    QList<Fila> filas{{7, "AGUA"}, {3, "PAN"}, {9, "LECHE"}};
+    ListGrid g;
+    CargaFilas(&g, {"id", "nombre"}, filas, [](const Fila &f, int c) { return c == 0 ? QString::number(f.id) : f.nombre; });
+    QCOMPARE(g.filas(), 3);
+    QCOMPARE(g.columnas(), 2);
+    QCOMPARE(g.encabezado(1), QStringLiteral("nombre"));
+    QCOMPARE(g.texto(1, 0), QStringLiteral("3"));
+    QCOMPARE(g.texto(2, 1), QStringLiteral("LECHE"));
+    QCOMPARE(g.model()->data(g.model()->index(0, 1)).toString(), QStringLiteral("AGUA"));
+    filas[0].nombre = "CAMBIADA";
+    filas.clear();
+    QCOMPARE(g.texto(0, 1), QStringLiteral("AGUA"));
+    g.agregaFila({"12", "QUESO"});
+    g.ponTexto(1, 1, "PAN BLANCO");
+    QCOMPARE(g.filas(), 4);
+    QCOMPARE(g.texto(3, 1), QStringLiteral("QUESO"));
+    QCOMPARE(g.texto(1, 1), QStringLiteral("PAN BLANCO"));
+    QCOMPARE(g.texto(2, 0), QStringLiteral("9"));
+    g.quitaFila(0);
+    QCOMPARE(g.texto(0, 1), QStringLiteral("PAN BLANCO"));
+    g.limpiaFilas();
+    QCOMPARE(g.filas(), 0);
 }
 
 QTEST_MAIN(TstListGrid)

@@ -1,6 +1,8 @@
 #include "inventory/frmarticulos.h"
 
 #include "foundation/datos/dinero.h"
+#include "foundation/datos/indicearticulos.h"
+#include "foundation/datos/sesion.h"
 #include "foundation/vista/barrafila.h"
 #include "foundation/vista/controles.h"
 #include "foundation/vista/iconos.h"
@@ -47,24 +49,52 @@ frmArticulos::frmArticulos(Sesion &sesion, QWidget *parent) : FormaAyudante(pare
     txtBusca->setFocus();
 }
 
-void frmArticulos::muestra(QList<FilaCatalogo> filas)
+namespace {
+const QStringList Encabezados{QStringLiteral("id_articulo"), QStringLiteral("Articulo"), QStringLiteral("Precio"),
+                              QStringLiteral("Seccion")};
+}
+
+void frmArticulos::formato()
 {
-    m_filas = std::move(filas);
-    CargaFilas(m_lista, {QStringLiteral("id_articulo"), QStringLiteral("Articulo"), QStringLiteral("Precio"), QStringLiteral("Seccion")},
-               int(m_filas.size()), [this](int f, int c) {
-                   const FilaCatalogo &a = m_filas.at(f);
-                   return c == 0 ? QString::number(a.id) : c == 1 ? a.articulo : c == 2 ? a.precio : a.seccion;
-               });
     m_lista->ponAnchoColumnaTwips(1, 6000);
     m_lista->alineaColumnaDerecha(2);
 }
 
-void frmArticulos::BuscaArticulos() { muestra(m_catalogo.Lista()); }
+void frmArticulos::muestra(QList<FilaCatalogo> filas)
+{
+    m_ids.clear();
+    m_ids.reserve(filas.size());
+    for (const FilaCatalogo &a : filas) m_ids << a.id;
+    CargaFilas(m_lista, Encabezados, std::move(filas), [](const FilaCatalogo &a, int c) {
+        return c == 0 ? QString::number(a.id) : c == 1 ? a.articulo : c == 2 ? a.precio : a.seccion;
+    });
+    formato();
+}
+
+void frmArticulos::muestraHallados(QList<FilaArticulo> filas)
+{
+    m_ids.clear();
+    m_ids.reserve(filas.size());
+    for (const FilaArticulo &a : filas) m_ids << a.id;
+    CargaFilas(m_lista, Encabezados, std::move(filas), [secciones = m_secciones](const FilaArticulo &a, int c) {
+        return c == 0 ? QString::number(a.id) : c == 1 ? a.articulo : c == 2 ? a.precio.plano()
+                                                : a.seccion ? secciones.value(*a.seccion) : QString();
+    });
+    formato();
+}
+
+void frmArticulos::BuscaArticulos()
+{
+    m_secciones.clear();
+    for (const IdNombre &s : m_catalogo.Secciones()) m_secciones.insert(s.id, s.nombre);
+    muestra(m_catalogo.Lista());
+}
 
 void frmArticulos::Busquita()
 {
     try {
-        muestra(m_catalogo.Lista(txtBusca->text()));
+        // Filtered from the catalogue in memory: a keystroke never waits on the server.
+        muestraHallados(m_sesion.indiceArticulos().Busca(txtBusca->text(), 0));
     } catch (const std::exception &) {
         Mensajes::info(QStringLiteral("Espere un momento, sin conexión a internet"), QStringLiteral("Sin Internet"));
     }
@@ -84,11 +114,11 @@ void frmArticulos::Modificar()
 {
     const int fila = m_lista->filaSeleccionada();
     if (fila < 0) return;
-    if (fila >= m_filas.size()) {
+    if (fila >= m_ids.size()) {
         Mensajes::critico(QStringLiteral("No hay articulos que modificar."));
         return;
     }
-    m_idArticulo = m_filas.at(fila).id;
+    m_idArticulo = m_ids.at(fila);
     auto *forma = new frmModificaArticulo(m_sesion, m_idArticulo);
     DeshabilitaMientras(this, forma);
     connect(forma, &FormaArticulo::guardado, this, [this] { protegido([this] { BuscaArticulos(); }); });
@@ -102,8 +132,8 @@ void frmArticulos::Eliminar()
     if (!Mensajes::pregunta(QStringLiteral("Eliminar el articulo puede afectar la información del sistema, sea cuidadoso con esta "
                                            "opción, verifique que realmente desea ELIMINAR, NO PUEDE DESHACER ESTA ACCION.")))
         return;
-    if (fila >= m_filas.size()) return;
-    m_idArticulo = m_filas.at(fila).id;
+    if (fila >= m_ids.size()) return;
+    m_idArticulo = m_ids.at(fila);
     if (!EliminaArticuloNow(m_idArticulo)) return;
     Mensajes::aviso(QStringLiteral("Comando guardado"));
     Mensajes::info(QStringLiteral("Articulo eliminado"));

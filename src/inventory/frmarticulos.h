@@ -4,6 +4,9 @@
 #include "foundation/datos/catalogo.h"
 #include "foundation/vista/formaayudante.h"
 
+#include <QHash>
+#include <QList>
+
 class BarraDeFila;
 class ListGrid;
 class QLineEdit;
@@ -31,11 +34,14 @@ protected:
 
 private:
     void muestra(QList<FilaCatalogo> filas);
+    void muestraHallados(QList<FilaArticulo> filas);
+    void formato();
     Sesion &m_sesion;
     Catalogo m_catalogo;
     long long m_idArticulo = 0;
     QLineEdit *txtBusca;
     ListGrid *m_lista;
-    QList<FilaCatalogo> m_filas;   // the list's rows
+    QList<long long> m_ids;        // the listed articles, row by row (the list keeps the rows)
+    QHash<long long, QString> m_secciones; // section names, read with the list
     BarraDeFila *m_barra;
 };

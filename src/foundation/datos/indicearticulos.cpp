@@ -9,14 +9,15 @@
 namespace {
 // Wider than any transaction that changes an article: a change stamped before
 // the last look but committed after it is still read at the next one.
-constexpr int SolapeSegundos = 30;
+constexpr int SolapeSegundos = 10;
 // Never the class of a character: ends a name in the flat array.
 constexpr uint32_t Separador = 0xFFFFFFFFu;
 // A pattern's '_': any one character.
 constexpr uint32_t Cualquiera = 0xFFFFFFFEu;
 
 const QString Columnas = QStringLiteral("select id_articulo, codigo, articulo, preciopublico, existencia, seccion,"
-                                        " hex(weight_string(articulo)), hex(weight_string(codigo)) from articulos");
+                                        " hex(weight_string(articulo)), hex(weight_string(codigo)),"
+                                        " date_format(modificado, '%Y-%m-%d %H:%i:%s.%f') from articulos");
 
 QList<char32_t> letrasDe(const QString &t)
 {
@@ -56,6 +57,7 @@ IndiceArticulos::Fila IndiceArticulos::leeFila(const Recordset &rs)
     if (!seccion.esNulo()) f.a.seccion = seccion.Value().toLongLong();
     f.pesoNombre = QByteArray::fromHex(rs.textoEn(6).toLatin1());
     f.pesoCodigo = QByteArray::fromHex(rs.textoEn(7).toLatin1());
+    f.modificado = rs.textoEn(8);
     return f;
 }
 
@@ -88,7 +90,7 @@ uint32_t IndiceArticulos::clase(char32_t c) const { return m_clases.value(c, Sep
 
 void IndiceArticulos::cargaTodo()
 {
-    Recordset marca = m_c.ExecuteTexto(QStringLiteral("select now(6)"));
+    Recordset marca = m_c.ExecuteTexto(QStringLiteral("select date_format(now(6), '%Y-%m-%d %H:%i:%s.%f')"));
     m_marca = marca.textoEn(0);
     Recordset rs = m_c.Execute(Columnas);
     m_filas.clear();
@@ -119,10 +121,27 @@ void IndiceArticulos::leeCambios()
 {
     // The server's clock, before reading: whatever commits after this read
     // carries a later stamp or falls inside the overlap of the next look.
-    Recordset marca = m_c.ExecuteTexto(QStringLiteral("select now(6)"));
+    Recordset marca = m_c.ExecuteTexto(QStringLiteral("select date_format(now(6), '%Y-%m-%d %H:%i:%s.%f')"));
     const QString ahora = marca.textoEn(0);
-    Recordset rs = m_c.Execute(Columnas + QStringLiteral(" where modificado >= '") + Q(m_marca)
-                               + QStringLiteral("' - interval ") + QString::number(SolapeSegundos) + QStringLiteral(" second"));
+    // First only which articles changed and when (the index on the time answers
+    // alone); then whole only those not already held as they are now.
+    const QString desde = QStringLiteral("'") + Q(m_marca) + QStringLiteral("' - interval ") + QString::number(SolapeSegundos)
+                          + QStringLiteral(" second");
+    Recordset cuando = m_c.ExecuteTexto(QStringLiteral("select id_articulo, date_format(modificado, '%Y-%m-%d %H:%i:%s.%f') from articulos where modificado >= ") + desde);
+    QStringList nuevos;
+    for (; !cuando.Eof(); cuando.MoveNext()) {
+        const long long id = cuando.textoEn(0).toLongLong();
+        const auto d = m_donde.constFind(id);
+        if (d == m_donde.cend() || m_filas[*d].modificado != cuando.textoEn(1)) nuevos << cuando.textoEn(0);
+    }
+    // A change of most of the catalogue (an import) is read again whole.
+    if (nuevos.size() > 5000) {
+        cargaTodo();
+        return;
+    }
+    Recordset rs;
+    if (!nuevos.isEmpty())
+        rs = m_c.Execute(Columnas + QStringLiteral(" where id_articulo in (") + nuevos.join(u',') + u')');
     // Deleted articles leave their command row ('3'), looked for over the same
     // overlap: on a cluster the ids of two nodes do not commit in their order.
     Recordset borrados = m_c.ExecuteTexto(QStringLiteral("select id_articulo from ecomando where comando = '3' and fecha >= '")
@@ -159,6 +178,7 @@ void IndiceArticulos::leeCambios()
             actual.a.precio = nueva.a.precio;
             actual.a.existencia = nueva.a.existencia;
             actual.a.seccion = nueva.a.seccion;
+            actual.modificado = nueva.modificado;
             const size_t i = *d;
             if ((i > 0 && !antes(m_filas[i - 1], actual)) || (i + 1 < m_filas.size() && !antes(actual, m_filas[i + 1]))) ordena = true;
             c = cambiadas.erase(c);

@@ -41,6 +41,7 @@ private:
         bool nombreNulo = false;
         QByteArray pesoNombre;  // the server's sort key of the name
         QByteArray pesoCodigo;
+        QString modificado;     // when the server last changed it
         std::vector<uint32_t> letras; // each character's class
     };
     static bool antes(const Fila &x, const Fila &y);

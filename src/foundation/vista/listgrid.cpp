@@ -29,8 +29,11 @@ public:
     // Cells per row: one per column, and always room for the row's own text.
     int ancho = 1;
     std::vector<QString> celdas;
+    // Rows a screen keeps, shown as they are: a cell's text is made when it is
+    // asked for (painted, read), never for every row at a load.
+    std::shared_ptr<const FilasVista> vista;
 
-    int nFilas() const { return int(celdas.size() / size_t(ancho)); }
+    int nFilas() const { return vista ? vista->filas() : int(celdas.size() / size_t(ancho)); }
 
     int rowCount(const QModelIndex &padre = {}) const override
     { return padre.isValid() ? 0 : nFilas(); }
@@ -56,7 +59,23 @@ public:
     Qt::ItemFlags flags(const QModelIndex &i) const override
     { return i.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren : Qt::NoItemFlags; }
 
-    const QString &celda(int f, int c) const { return celdas[size_t(f) * size_t(ancho) + size_t(c)]; }
+    QString celda(int f, int c) const
+    {
+        if (vista) return c < int(encabezados.size()) ? vista->texto(f, c) : QString();
+        return celdas[size_t(f) * size_t(ancho) + size_t(c)];
+    }
+
+    // Rows about to change one by one: the kept rows become cells first.
+    void materializa()
+    {
+        if (!vista) return;
+        const std::shared_ptr<const FilasVista> v = std::move(vista);
+        vista.reset();
+        celdas.clear();
+        celdas.reserve(size_t(v->filas()) * size_t(ancho));
+        for (int f = 0; f < v->filas(); ++f)
+            for (int c = 0; c < ancho; ++c) celdas.push_back(c < int(encabezados.size()) ? v->texto(f, c) : QString());
+    }
 
     Qt::Alignment alineacion(int c) const
     {
@@ -72,14 +91,16 @@ public:
 
     void limpiaFilas()
     {
-        if (celdas.empty()) return;
+        if (nFilas() == 0) return;
         beginRemoveRows({}, 0, nFilas() - 1);
         celdas.clear();
+        vista.reset();
         endRemoveRows();
     }
 
     int agregaColumna(const QString &t)
     {
+        materializa();
         const int c = int(encabezados.size());
         beginInsertColumns({}, c, c);
         encabezados << t;
@@ -100,6 +121,7 @@ public:
 
     int agregaFila(const QStringList &textos)
     {
+        materializa();
         const int f = nFilas();
         beginInsertRows({}, f, f);
         for (const QString &t : textos) celdas.push_back(t);
@@ -110,6 +132,7 @@ public:
 
     void quitaFila(int f)
     {
+        materializa();
         beginRemoveRows({}, f, f);
         const auto inicio = celdas.begin() + ptrdiff_t(f) * ancho;
         celdas.erase(inicio, inicio + ancho);
@@ -118,6 +141,7 @@ public:
 
     void ponTexto(int f, int c, const QString &t)
     {
+        materializa();
         celdas[size_t(f) * size_t(ancho) + size_t(c)] = t;
         const QModelIndex i = index(f, c);
         emit dataChanged(i, i, {Qt::DisplayRole});
@@ -133,7 +157,7 @@ public:
     {
         derecha[size_t(c)] = d;
         emit headerDataChanged(Qt::Horizontal, c, c);
-        if (!celdas.empty()) emit dataChanged(index(0, c), index(nFilas() - 1, c), {Qt::TextAlignmentRole});
+        if (nFilas() > 0) emit dataChanged(index(0, c), index(nFilas() - 1, c), {Qt::TextAlignmentRole});
     }
 
     // A whole load is one reset: the view lays out once, not once per row.
@@ -150,6 +174,7 @@ private:
         encabezados.clear();
         derecha.clear();
         celdas.clear();
+        vista.reset();
         ancho = 1;
     }
 };
@@ -380,7 +405,7 @@ void ListGrid::ajustaAncho(int c, bool conEncabezado)
     const QFontMetrics fm(font());
     int mayor = 0;
     for (int f = 0; f < filas(); ++f) {
-        const QString &t = m_modelo->celda(f, c);
+        const QString t = m_modelo->celda(f, c);
         if (!t.isEmpty()) mayor = qMax(mayor, fm.horizontalAdvance(t));
     }
     // The delegate's text margin on each side, and the grid line.
@@ -500,6 +525,24 @@ void CargaFilas(ListGrid *grid, const QStringList &encabezados, int filas,
     m.celdas.reserve(size_t(qMax(0, filas)) * size_t(m.ancho));
     for (int f = 0; f < filas; ++f)
         for (int c = 0; c < m.ancho; ++c) m.celdas.push_back(c < encabezados.size() ? texto(f, c) : QString());
+    m.terminaCarga();
+    const int ancho = grid->twipsAPixeles(AnchoPorDefectoTwips);
+    for (int c = 0; c < grid->columnas(); ++c) {
+        grid->setColumnHidden(c, false);
+        grid->setColumnWidth(c, ancho);
+    }
+}
+
+void CargaVista(ListGrid *grid, const QStringList &encabezados, std::shared_ptr<const FilasVista> filas)
+{
+    if (!grid) return;
+    grid->ponVistaDetalle();
+    ModeloListGrid &m = *grid->m_modelo;
+    m.comienzaCarga();
+    m.encabezados = encabezados;
+    m.derecha.assign(size_t(encabezados.size()), 0);
+    m.ancho = qMax(1, int(encabezados.size()));
+    m.vista = std::move(filas);
     m.terminaCarga();
     const int ancho = grid->twipsAPixeles(AnchoPorDefectoTwips);
     for (int c = 0; c < grid->columnas(); ++c) {

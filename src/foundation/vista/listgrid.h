@@ -12,9 +12,18 @@
 #include <QTableView>
 
 #include <functional>
+#include <memory>
 
 class QLineEdit;
 class ModeloListGrid;
+
+// Rows a screen keeps, as a list shows them: how many, and each cell's text.
+class FilasVista {
+public:
+    virtual ~FilasVista() = default;
+    virtual int filas() const = 0;
+    virtual QString texto(int fila, int columna) const = 0;
+};
 class Recordset;
 
 class ListGrid : public QTableView {
@@ -99,6 +108,7 @@ protected:
 
 private:
     friend void CargaListView(ListGrid *grid, Recordset &rs);
+    friend void CargaVista(ListGrid *grid, const QStringList &encabezados, std::shared_ptr<const FilasVista> filas);
     friend void CargaFilas(ListGrid *grid, const QStringList &encabezados, int filas,
                            const std::function<QString(int, int)> &texto);
     void revisaColumna(int columna) const;
@@ -120,6 +130,24 @@ void CargaListView(ListGrid *grid, Recordset &rs);
 // CargaListView loads a result. The screen reads its own rows back, never the cells.
 void CargaFilas(ListGrid *grid, const QStringList &encabezados, int filas,
                 const std::function<QString(int fila, int columna)> &texto);
+
+// Shows the rows themselves: the list shares them with the screen (a QList is
+// copied only when one side changes it) and makes a cell's text only when it
+// is painted or read, so a list of 100,000 rows loads at once. Adding, removing
+// or changing a row afterwards turns the rows into cells first.
+void CargaVista(ListGrid *grid, const QStringList &encabezados, std::shared_ptr<const FilasVista> filas);
+template <class Fila, class Texto>
+void CargaFilas(ListGrid *grid, const QStringList &encabezados, QList<Fila> filas, Texto texto)
+{
+    struct Vista : FilasVista {
+        QList<Fila> f;
+        Texto t;
+        Vista(QList<Fila> filas, Texto texto) : f(std::move(filas)), t(std::move(texto)) {}
+        int filas() const override { return int(f.size()); }
+        QString texto(int fila, int columna) const override { return t(f.at(fila), columna); }
+    };
+    CargaVista(grid, encabezados, std::make_shared<Vista>(std::move(filas), std::move(texto)));
+}
 
 // A picker: a hidden list of ids and names that a click fills and shows.
 // Muestra loads it (the name column 6000 twips wide) and shows it; Toma, on a
