@@ -506,6 +506,25 @@ void AjustaColumna(ListGrid *grid, int columna, int modo)
     grid->ajustaAncho(columna - 1, modo == AnchoAlContenidoYEncabezado);
 }
 
+// A whole load: the headers, the rows `llena` puts in, every column shown at the default width.
+void cargaCon(ListGrid *grid, const QStringList &encabezados, const std::function<void(ModeloListGrid &)> &llena)
+{
+    if (!grid) return;
+    grid->ponVistaDetalle();
+    ModeloListGrid &m = *grid->m_modelo;
+    m.comienzaCarga();
+    m.encabezados = encabezados;
+    m.derecha.assign(size_t(encabezados.size()), 0);
+    m.ancho = qMax(1, int(encabezados.size()));
+    llena(m);
+    m.terminaCarga();
+    const int ancho = grid->twipsAPixeles(AnchoPorDefectoTwips);
+    for (int c = 0; c < grid->columnas(); ++c) {
+        grid->setColumnHidden(c, false);
+        grid->setColumnWidth(c, ancho);
+    }
+}
+
 void Ajustar_Ancho_Columna(ListGrid *grid, int modo)
 {
     if (!grid) return;
@@ -515,40 +534,16 @@ void Ajustar_Ancho_Columna(ListGrid *grid, int modo)
 void CargaFilas(ListGrid *grid, const QStringList &encabezados, int filas,
                 const std::function<QString(int fila, int columna)> &texto)
 {
-    if (!grid) return;
-    grid->ponVistaDetalle();
-    ModeloListGrid &m = *grid->m_modelo;
-    m.comienzaCarga();
-    m.encabezados = encabezados;
-    m.derecha.assign(size_t(encabezados.size()), 0);
-    m.ancho = qMax(1, int(encabezados.size()));
-    m.celdas.reserve(size_t(qMax(0, filas)) * size_t(m.ancho));
-    for (int f = 0; f < filas; ++f)
-        for (int c = 0; c < m.ancho; ++c) m.celdas.push_back(c < encabezados.size() ? texto(f, c) : QString());
-    m.terminaCarga();
-    const int ancho = grid->twipsAPixeles(AnchoPorDefectoTwips);
-    for (int c = 0; c < grid->columnas(); ++c) {
-        grid->setColumnHidden(c, false);
-        grid->setColumnWidth(c, ancho);
-    }
+    cargaCon(grid, encabezados, [&](ModeloListGrid &m) {
+        m.celdas.reserve(size_t(qMax(0, filas)) * size_t(m.ancho));
+        for (int f = 0; f < filas; ++f)
+            for (int c = 0; c < m.ancho; ++c) m.celdas.push_back(c < encabezados.size() ? texto(f, c) : QString());
+    });
 }
 
 void CargaVista(ListGrid *grid, const QStringList &encabezados, std::shared_ptr<const FilasVista> filas)
 {
-    if (!grid) return;
-    grid->ponVistaDetalle();
-    ModeloListGrid &m = *grid->m_modelo;
-    m.comienzaCarga();
-    m.encabezados = encabezados;
-    m.derecha.assign(size_t(encabezados.size()), 0);
-    m.ancho = qMax(1, int(encabezados.size()));
-    m.vista = std::move(filas);
-    m.terminaCarga();
-    const int ancho = grid->twipsAPixeles(AnchoPorDefectoTwips);
-    for (int c = 0; c < grid->columnas(); ++c) {
-        grid->setColumnHidden(c, false);
-        grid->setColumnWidth(c, ancho);
-    }
+    cargaCon(grid, encabezados, [&](ModeloListGrid &m) { m.vista = std::move(filas); });
 }
 
 void MuestraEleccion(ListGrid *lista, const QStringList &encabezados, int filas,

@@ -108,9 +108,7 @@ protected:
 
 private:
     friend void CargaListView(ListGrid *grid, Recordset &rs);
-    friend void CargaVista(ListGrid *grid, const QStringList &encabezados, std::shared_ptr<const FilasVista> filas);
-    friend void CargaFilas(ListGrid *grid, const QStringList &encabezados, int filas,
-                           const std::function<QString(int, int)> &texto);
+    friend void cargaCon(ListGrid *grid, const QStringList &encabezados, const std::function<void(ModeloListGrid &)> &llena);
     void revisaColumna(int columna) const;
     void revisaFila(int fila) const;
     ModeloListGrid *m_modelo;
