@@ -125,8 +125,9 @@ void IndiceArticulos::leeCambios()
     const QString ahora = marca.textoEn(0);
     // First only which articles changed and when (the index on the time answers
     // alone); then whole only those not already held as they are now.
-    const QString desde = QStringLiteral("'") + Q(m_marca) + QStringLiteral("' - interval ") + QString::number(SolapeSegundos)
-                          + QStringLiteral(" second");
+    // A time, not a text: the index on the change time serves the comparison.
+    const QString desde = QStringLiteral("cast('") + Q(m_marca) + QStringLiteral("' as datetime(6)) - interval ")
+                          + QString::number(SolapeSegundos) + QStringLiteral(" second");
     Recordset cuando = m_c.ExecuteTexto(QStringLiteral("select id_articulo, date_format(modificado, '%Y-%m-%d %H:%i:%s.%f') from articulos where modificado >= ") + desde);
     QStringList nuevos;
     for (; !cuando.Eof(); cuando.MoveNext()) {
@@ -144,9 +145,7 @@ void IndiceArticulos::leeCambios()
         rs = m_c.Execute(Columnas + QStringLiteral(" where id_articulo in (") + nuevos.join(u',') + u')');
     // Deleted articles leave their command row ('3'), looked for over the same
     // overlap: on a cluster the ids of two nodes do not commit in their order.
-    Recordset borrados = m_c.ExecuteTexto(QStringLiteral("select id_articulo from ecomando where comando = '3' and fecha >= '")
-                                          + Q(m_marca) + QStringLiteral("' - interval ") + QString::number(SolapeSegundos)
-                                          + QStringLiteral(" second"));
+    Recordset borrados = m_c.ExecuteTexto(QStringLiteral("select id_articulo from ecomando where comando = '3' and fecha >= ") + desde);
     m_marca = ahora;
     if (rs.RecordCount() == 0 && borrados.RecordCount() == 0) return;
     QHash<long long, Fila> cambiadas;
@@ -273,6 +272,7 @@ QList<FilaArticulo> IndiceArticulos::Busca(const QString &texto, int limite)
         }
         return true;
     };
+    if (limite <= 0) r.reserve(qsizetype(n));
     // Each name carries which characters it holds (64 buckets): a name that lacks
     // one of the pattern's is passed over without looking inside it.
     uint64_t necesita = 0;

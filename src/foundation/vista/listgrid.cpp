@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QStyle>
+#include <QThreadPool>
 #include <stdexcept>
 #include <vector>
 
@@ -512,12 +513,17 @@ void cargaCon(ListGrid *grid, const QStringList &encabezados, const std::functio
     if (!grid) return;
     grid->ponVistaDetalle();
     ModeloListGrid &m = *grid->m_modelo;
+    // A long list of rows is let go off the screen's thread: freeing 100,000 rows
+    // would hold the next keystroke.
+    std::shared_ptr<const FilasVista> anterior = m.vista;
     m.comienzaCarga();
     m.encabezados = encabezados;
     m.derecha.assign(size_t(encabezados.size()), 0);
     m.ancho = qMax(1, int(encabezados.size()));
     llena(m);
     m.terminaCarga();
+    if (anterior && anterior.use_count() == 1 && anterior->filas() > 10000)
+        QThreadPool::globalInstance()->start([v = std::move(anterior)]() mutable { v.reset(); });
     const int ancho = grid->twipsAPixeles(AnchoPorDefectoTwips);
     for (int c = 0; c < grid->columnas(); ++c) {
         grid->setColumnHidden(c, false);
