@@ -140,6 +140,8 @@ public:
     // How many statements this connection ran that returned no rows: a till's
     // own writes (what keeps a copy of the catalogue in memory knows it must look).
     long long escrituras() const { return m_escrituras; }
+    // Whether a Transaccion guard is open on this connection.
+    bool enTransaccion() const { return m_transacciones > 0; }
 
 private:
     friend class Transaccion;

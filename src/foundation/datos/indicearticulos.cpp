@@ -209,6 +209,9 @@ void IndiceArticulos::ubica()
 
 void IndiceArticulos::Actualiza()
 {
+    // Inside a transaction the server shows its snapshot, not what others
+    // committed since: the look waits until it ends.
+    if (m_c.enTransaccion()) return;
     if (!m_cargado) {
         cargaTodo();
         return;
@@ -243,7 +246,7 @@ void IndiceArticulos::reconstruye()
 
 QList<FilaArticulo> IndiceArticulos::Busca(const QString &texto, int limite)
 {
-    Actualiza();
+    if (!conReloj || !m_cargado || m_c.escrituras() != m_escriturasVistas) Actualiza();
     // As the statement would carry it: a character UTF-8 cannot hold arrives as '?'.
     const QString t = QString::fromUtf8(texto.trimmed().toUtf8());
     QList<FilaArticulo> r;

@@ -32,6 +32,9 @@ public:
     // The till's own writes since the last look are seen at once, anyone
     // else's within `intervaloMs`.
     int intervaloMs = 1000;
+    // Someone calls Actualiza() on a clock: a search then looks only after the
+    // till's own writes, and a keystroke never waits on another till's changes.
+    bool conReloj = false;
 
     int filas() const { return int(m_filas.size()); }
 

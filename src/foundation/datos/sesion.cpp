@@ -6,6 +6,7 @@
 #include "foundation/datos/indicearticulos.h"
 
 #include <QFile>
+#include <QTimer>
 #include <QSysInfo>
 
 #include <cerrno>
@@ -78,7 +79,21 @@ Sesion::Sesion(Conexion &conexion, QObject *parent) : QObject(parent), m_conexio
 
 IndiceArticulos &Sesion::indiceArticulos()
 {
-    if (!m_indice) m_indice = std::make_unique<IndiceArticulos>(m_conexion);
+    if (!m_indice) {
+        m_indice = std::make_unique<IndiceArticulos>(m_conexion);
+        m_indice->conReloj = true;
+        m_relojIndice = new QTimer(this);
+        m_relojIndice->setInterval(m_indice->intervaloMs / 2);
+        connect(m_relojIndice, &QTimer::timeout, this, [this] {
+            // A look that fails waits for the next tick; the till's own
+            // statements meet a lost connection where they handle it.
+            try {
+                m_indice->Actualiza();
+            } catch (const std::exception &) {
+            }
+        });
+        m_relojIndice->start();
+    }
     return *m_indice;
 }
 

@@ -59,7 +59,8 @@ public:
     QString impresoraTicket;
     // Today as the front screen last took it (gFechaHoy).
     QDateTime fechaHoy;
-    // The catalogue's names in memory for the counter's search, read on first use.
+    // The catalogue's names in memory for the counter's search, read on first
+    // use and kept current on a clock from then on.
     IndiceArticulos &indiceArticulos();
 
     // How often a till with a user logged in says it is alive, and how long
@@ -130,6 +131,7 @@ signals:
 
 private:
     std::unique_ptr<IndiceArticulos> m_indice;
+    class QTimer *m_relojIndice = nullptr;
     // The statement that gives the user's mark to this till, under `condicion`.
     bool tomaMarca(const UsuarioVerificado &u, const QString &condicion);
     void marcada(const UsuarioVerificado &u);
