@@ -22,6 +22,7 @@ private slots:
     void sigueLosCambios_data();
     void sigueLosCambios();
     void losCambiosPropiosSeVenDeInmediato();
+    void laCajaLoMantieneAlDia();
 
 private:
     static QStringList ids(const QList<FilaArticulo> &filas)
@@ -157,6 +158,18 @@ void TstIndice::losCambiosPropiosSeVenDeInmediato()
     // Another till's change waits for the interval.
     Prueba::otraConexion()->Execute("update articulos set existencia = 18 where id_articulo = 1");
     QCOMPARE(ids(indice.Busca("agua", 20)), QStringList{"1:AGUA NATURAL:10:19"});
+}
+
+// The till's own copy looks on its clock, between keystrokes: another till's
+// change is there within two seconds without a search having to look.
+void TstIndice::laCajaLoMantieneAlDia()
+{
+    articulo(1, "1", "AGUA NATURAL", "10", "20");
+    IndiceArticulos &indice = m_sesion->indiceArticulos();
+    QVERIFY(indice.conReloj);
+    QCOMPARE(ids(indice.Busca("agua", 20)), QStringList{"1:AGUA NATURAL:10:20"});
+    Prueba::otraConexion()->Execute("update articulos set preciopublico = 12 where id_articulo = 1");
+    QTRY_COMPARE_WITH_TIMEOUT(ids(indice.Busca("agua", 20)), QStringList{"1:AGUA NATURAL:12:20"}, 2000);
 }
 
 int main(int argc, char **argv)
