@@ -348,12 +348,4 @@ bool envia(const QByteArray &bytes, const QString &destino, Envio &envio, int li
     const int dos = int(destino.lastIndexOf(u':'));
     return enviaRed(bytes, destino.left(dos), quint16(destino.mid(dos + 1).toUInt()), envio, limiteMs);
 }
-
-bool envia(const QByteArray &bytes, const QString &destino, QString &error, int limiteMs)
-{
-    Envio envio;
-    const bool bien = envia(bytes, destino, envio, limiteMs);
-    error = envio.error;
-    return bien;
-}
 }

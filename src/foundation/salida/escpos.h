@@ -51,5 +51,4 @@ struct Envio {
 // much longer than `limiteMs`. False, with the reason, when the printer did not
 // take them.
 bool envia(const QByteArray &bytes, const QString &destino, Envio &envio, int limiteMs = 5000);
-bool envia(const QByteArray &bytes, const QString &destino, QString &error, int limiteMs = 5000);
 }
