@@ -19,12 +19,10 @@ const QString Columnas = QStringLiteral("select id_articulo, codigo, articulo, p
                                         " hex(weight_string(articulo)), hex(weight_string(codigo)),"
                                         " date_format(modificado, '%Y-%m-%d %H:%i:%s.%f') from articulos");
 
-QList<char32_t> letrasDe(const QString &t)
+// The server's clock, to the microsecond, as the change times are compared.
+QString ahoraEnServidor(Conexion &c)
 {
-    QList<char32_t> r;
-    r.reserve(t.size());
-    for (char32_t c : t.toUcs4()) r << c;
-    return r;
+    return c.ExecuteTexto(QStringLiteral("select date_format(now(6), '%Y-%m-%d %H:%i:%s.%f')")).textoEn(0);
 }
 }
 
@@ -64,8 +62,12 @@ IndiceArticulos::Fila IndiceArticulos::leeFila(const Recordset &rs)
 void IndiceArticulos::conoce(const QString &texto)
 {
     QList<char32_t> nuevas;
-    for (char32_t c : letrasDe(texto))
-        if (!m_clases.contains(c) && !nuevas.contains(c)) nuevas << c;
+    QSet<char32_t> vistas;
+    for (char32_t c : texto.toUcs4())
+        if (!m_clases.contains(c) && !vistas.contains(c)) {
+            vistas.insert(c);
+            nuevas << c;
+        }
     // The server says what each new character weighs, a few hundred at a time.
     for (qsizetype i = 0; i < nuevas.size(); i += 200) {
         const QList<char32_t> tanda = nuevas.mid(i, 200);
@@ -88,10 +90,15 @@ void IndiceArticulos::conoce(const QString &texto)
 
 uint32_t IndiceArticulos::clase(char32_t c) const { return m_clases.value(c, Separador); }
 
+void IndiceArticulos::clasifica(Fila &f) const
+{
+    f.letras.clear();
+    for (char32_t c : f.a.articulo.toUcs4()) f.letras.push_back(clase(c));
+}
+
 void IndiceArticulos::cargaTodo()
 {
-    Recordset marca = m_c.ExecuteTexto(QStringLiteral("select date_format(now(6), '%Y-%m-%d %H:%i:%s.%f')"));
-    m_marca = marca.textoEn(0);
+    m_marca = ahoraEnServidor(m_c);
     Recordset rs = m_c.Execute(Columnas);
     m_filas.clear();
     m_filas.reserve(size_t(rs.RecordCount()));
@@ -105,10 +112,7 @@ void IndiceArticulos::cargaTodo()
                 distintas += QString::fromUcs4(&c, 1);
             }
     conoce(distintas);
-    for (Fila &f : m_filas) {
-        f.letras.clear();
-        for (char32_t c : f.a.articulo.toUcs4()) f.letras.push_back(clase(c));
-    }
+    for (Fila &f : m_filas) clasifica(f);
     std::sort(m_filas.begin(), m_filas.end(), antes);
     ubica();
     m_cargado = true;
@@ -121,8 +125,7 @@ void IndiceArticulos::leeCambios()
 {
     // The server's clock, before reading: whatever commits after this read
     // carries a later stamp or falls inside the overlap of the next look.
-    Recordset marca = m_c.ExecuteTexto(QStringLiteral("select date_format(now(6), '%Y-%m-%d %H:%i:%s.%f')"));
-    const QString ahora = marca.textoEn(0);
+    const QString ahora = ahoraEnServidor(m_c);
     // First only which articles changed and when (the index on the time answers
     // alone); then whole only those not already held as they are now.
     // A time, not a text: the index on the change time serves the comparison.
@@ -191,8 +194,7 @@ void IndiceArticulos::leeCambios()
     if (!quitados.isEmpty())
         std::erase_if(m_filas, [&](const Fila &f) { return quitados.contains(f.a.id); });
     for (Fila &f : cambiadas) {
-        f.letras.clear();
-        for (char32_t c : f.a.articulo.toUcs4()) f.letras.push_back(clase(c));
+        clasifica(f);
         m_filas.push_back(std::move(f));
     }
     std::sort(m_filas.begin(), m_filas.end(), antes);

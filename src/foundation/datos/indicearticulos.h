@@ -54,6 +54,7 @@ private:
     // Each character's class: characters with equal weights share one.
     void conoce(const QString &texto);
     uint32_t clase(char32_t c) const;
+    void clasifica(Fila &f) const;
     void reconstruye();
     void ubica();
 
