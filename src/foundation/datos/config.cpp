@@ -6,6 +6,8 @@
 #include <QSettings>
 #include <QStandardPaths>
 
+#include <functional>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -101,34 +103,42 @@ Config Config::carga()
     return c;
 }
 
+namespace {
+// The settings file written through `escribe`, kept private (it holds the
+// database password); false when it could not be written.
+bool escribeArchivo(const std::function<void(QSettings &)> &escribe)
+{
+    QDir().mkpath(QFileInfo(Config::rutaArchivo()).absolutePath());
+    QSettings s(Config::rutaArchivo(), QSettings::IniFormat);
+    escribe(s);
+    s.sync();
+    QFile::setPermissions(Config::rutaArchivo(), QFile::ReadOwner | QFile::WriteOwner);
+    return s.status() == QSettings::NoError;
+}
+
+void escribeTermica(QSettings &s, const Config &c)
+{
+    s.setValue(QStringLiteral("escpos/activo"), c.escpos);
+    s.setValue(QStringLiteral("escpos/destino"), c.destinoEscpos);
+    s.setValue(QStringLiteral("escpos/papel"), c.papelMm);
+    s.setValue(QStringLiteral("escpos/cajon"), c.cajon);
+}
+}
+
 void Config::guarda() const
 {
-    QDir().mkpath(QFileInfo(rutaArchivo()).absolutePath());
-    {
-        QSettings s(rutaArchivo(), QSettings::IniFormat);
+    escribeArchivo([this](QSettings &s) {
         for (const Clave &k : kTextos) s.setValue(QLatin1String(k.nombre), this->*k.campo);
         s.setValue(QStringLiteral("conexion/puerto"), puerto);
-        s.setValue(QStringLiteral("escpos/activo"), escpos);
-        s.setValue(QStringLiteral("escpos/papel"), papelMm);
-        s.setValue(QStringLiteral("escpos/cajon"), cajon);
+        escribeTermica(s, *this);
         s.setValue(QStringLiteral("respaldo/conservar"), respaldosConservados);
         s.setValue(QStringLiteral("respaldo/alcerrarturno"), respaldoAlCerrarTurno);
-    }
-    // The file holds the database password.
-    QFile::setPermissions(rutaArchivo(), QFile::ReadOwner | QFile::WriteOwner);
+    });
 }
 
 bool Config::guardaImpresoraTermica() const
 {
-    QDir().mkpath(QFileInfo(rutaArchivo()).absolutePath());
-    QSettings s(rutaArchivo(), QSettings::IniFormat);
-    s.setValue(QStringLiteral("escpos/activo"), escpos);
-    s.setValue(QStringLiteral("escpos/destino"), destinoEscpos);
-    s.setValue(QStringLiteral("escpos/papel"), papelMm);
-    s.setValue(QStringLiteral("escpos/cajon"), cajon);
-    s.sync();
-    QFile::setPermissions(rutaArchivo(), QFile::ReadOwner | QFile::WriteOwner);
-    return s.status() == QSettings::NoError;
+    return escribeArchivo([this](QSettings &s) { escribeTermica(s, *this); });
 }
 
 Config &config()
