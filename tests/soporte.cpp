@@ -10,6 +10,8 @@
 #include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QProcess>
 #include <QThread>
 #include <thread>
@@ -173,6 +175,14 @@ MDIPrincipal *abrePrincipal(int ancho, int alto)
     w->resize(ancho, alto);
     w->show();
     return w;
+}
+
+QList<QWidget *> pila(const MDIPrincipal *principal)
+{
+    QList<QWidget *> r;
+    for (QMdiSubWindow *sub : principal->area()->subWindowList(QMdiArea::StackingOrder))
+        if (sub->isVisible()) r << sub->widget();
+    return r;
 }
 
 Programa *abrePrograma(MDIPrincipal *principal) { return new Programa(bd(), principal, principal); }

@@ -57,6 +57,8 @@ QString guion(const QString &texto);
 
 // A shown main window of the given size, for screens to open in.
 MDIPrincipal *abrePrincipal(int ancho, int alto);
+// The screens on show in the main window, from the bottom one up.
+QList<QWidget *> pila(const MDIPrincipal *principal);
 // The program's wiring on the main window, over bd(); deleted with the window.
 Programa *abrePrograma(MDIPrincipal *principal);
 

@@ -45,14 +45,7 @@ private slots:
     void altaDejaLaListaAlFrente();
 
 private:
-    // The visible windows from the bottom up.
-    QList<QWidget *> pila() const
-    {
-        QList<QWidget *> r;
-        for (QMdiSubWindow *sub : m_w->area()->subWindowList(QMdiArea::StackingOrder))
-            if (sub->isVisible()) r << sub->widget();
-        return r;
-    }
+    QList<QWidget *> pila() const { return Prueba::pila(m_w); }
     // From a new front screen, as its GERENCIA button does; the front screen is gone by then.
     frmGerencia *abreMenu();
     // The screens on show with that name (a closed one lingers until its deferred deletion).

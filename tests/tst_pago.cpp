@@ -432,15 +432,6 @@ void TstPago::frenteMuestraLasVentas()
                                             QString(39, '='), "", " Ticket inicial : 1", " Ticket final : 2", QString(39, '='), ""}));
 }
 
-// The visible windows from the bottom up, and whether the active one is the top one.
-static QList<QWidget *> pila(MDIPrincipal *w)
-{
-    QList<QWidget *> r;
-    for (QMdiSubWindow *sub : w->area()->subWindowList(QMdiArea::StackingOrder))
-        if (sub->isVisible()) r << sub->widget();
-    return r;
-}
-
 // From the front screen a sale is paid in cash: the form the cashier works in
 // is on top and active at each step, the sales screen right under it, and the
 // front screen never comes over them.
@@ -450,7 +441,7 @@ void TstPago::alCobrarLaVentaSigueAlFrente()
     QWidget *f = m_p->abreFrente();
     frmVentas *v = venta({"750"});
     auto revisa = [&](QWidget *arriba, QWidget *debajo) {
-        const QList<QWidget *> p = pila(m_w);
+        const QList<QWidget *> p = Prueba::pila(m_w);
         QVERIFY(!p.isEmpty());
         QCOMPARE(p.last(), arriba);
         QCOMPARE(m_w->area()->activeSubWindow()->widget(), arriba);
